@@ -1,0 +1,23 @@
+# Benchmarks (Google Benchmark): one executable per area from bench/<area>/*.cpp.
+find_package(benchmark QUIET)
+if(NOT benchmark_FOUND)
+  message(STATUS "Google Benchmark not found: benchmarks are not built")
+  return()
+endif()
+
+function(talvek_add_bench name dir)
+  cmake_parse_arguments(B "" "" "LIBS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/bench/${dir}/*.cpp)
+  if(NOT srcs)
+    return()
+  endif()
+  add_executable(${name} ${srcs})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()
+
+talvek_add_bench(talvek_engine_bench engine LIBS talvek_engine)
+talvek_add_bench(talvek_sound_bench sound LIBS talvek_sound)
+if(TALVEK_WITH_JUCE)
+  talvek_add_bench(talvek_processor_bench processor LIBS talvek)
+endif()

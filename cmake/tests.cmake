@@ -1,0 +1,46 @@
+# Test suite: GoogleTest executables per area, registered with CTest under labels
+# (ctest -L engine, -L sound, -L processor, -L host ...).
+enable_testing()
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+# talvek_add_test(NAME LABELS a b LIBS x y SOURCES s...): one test executable.
+function(talvek_add_test name)
+  cmake_parse_arguments(T "" "" "LABELS;LIBS;SOURCES" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main talvek_warnings)
+  target_compile_definitions(${name} PRIVATE
+    TALVEK_SOURCE_DIR="${PROJECT_SOURCE_DIR}" TALVEK_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+    PROPERTIES LABELS "${T_LABELS}" ENVIRONMENT "TALVEK_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endfunction()
+
+# One executable per file of tests/<dir>/ (quick to rebuild one area, and one broken file does
+# not stop the others), named <prefix>_<file stem>.
+function(talvek_add_tests_per_file prefix dir)
+  cmake_parse_arguments(T "" "" "LABELS;LIBS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${dir}/*.cpp)
+  foreach(src IN LISTS srcs)
+    get_filename_component(stem ${src} NAME_WE)
+    talvek_add_test(${prefix}_${stem} LABELS ${T_LABELS} LIBS ${T_LIBS} SOURCES ${src})
+  endforeach()
+endfunction()
+
+# One executable from all files of tests/<dir>/ (for areas with a slow link, such as JUCE's).
+function(talvek_add_tests name dir)
+  cmake_parse_arguments(T "" "" "LABELS;LIBS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${dir}/*.cpp)
+  if(srcs)
+    talvek_add_test(${name} LABELS ${T_LABELS} LIBS ${T_LIBS} SOURCES ${srcs})
+  endif()
+endfunction()
+
+talvek_add_tests_per_file(engine engine LABELS unit engine LIBS talvek_engine)
+talvek_add_tests_per_file(sound sound LABELS unit sound LIBS talvek_sound)
+
+if(TALVEK_WITH_JUCE)
+  talvek_add_tests(talvek_processor_tests processor LABELS unit processor LIBS talvek)
+  talvek_add_tests(talvek_tool_tests tools LABELS unit tools LIBS talvek_binarydata_test_lib)
+  include(cmake/hosttests.cmake)
+endif()
