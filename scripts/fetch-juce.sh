@@ -2,15 +2,15 @@
 # Fetches JUCE 9's module sources and CMake files from Debian's unstable suite into a cache
 # folder outside the build tree. Uses a private apt configuration (own sources list, lists and
 # cache), so the system's apt sources stay untouched. The mirror is taken from the system's own
-# sources. Prints the JUCE folder on stdout; a second run with a filled cache fetches nothing.
+# sources. Prints the unpacked root folder on stdout; a second run with a filled cache fetches nothing.
 set -euo pipefail
 
 prefer="9.0.4+ds-1"
 cache="${TALVEK_JUCE_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/talvek-juce}"
-stamp="$cache/VERSION"
+stamp="$cache/root/VERSION"
 
 if [[ -f "$stamp" && -d "$cache/root/usr/share/juce/modules" ]]; then
-  echo "$cache/root/usr/share/juce"
+  echo "$cache/root"
   exit 0
 fi
 
@@ -65,4 +65,4 @@ for d in ./*.deb; do dpkg-deb -x "$d" "$cache/root"; done
 [[ -d "$cache/root/usr/share/juce/modules" ]] || { echo "fetch-juce: unexpected package layout" >&2; exit 1; }
 echo "$version" > "$stamp"
 rm -rf "$work"
-echo "$cache/root/usr/share/juce"
+echo "$cache/root"

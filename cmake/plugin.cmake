@@ -1,0 +1,65 @@
+# The plug-in: JUCE's shared-code target `talvek` is the one static library that holds all of the
+# system's own code on top of talvek_engine and talvek_sound; the VST3, LV2 and Standalone targets
+# add only JUCE's entry points. talvek-host and the tests link the same library.
+
+set(TALVEK_LV2_URI "urn:talvek:talvek")
+
+juce_add_plugin(talvek
+  PRODUCT_NAME "TALVEK"
+  COMPANY_NAME "TALVEK"
+  BUNDLE_ID "org.talvek.instrument"
+  PLUGIN_MANUFACTURER_CODE Tlvk
+  PLUGIN_CODE Tlvk
+  IS_SYNTH TRUE
+  NEEDS_MIDI_INPUT TRUE
+  NEEDS_MIDI_OUTPUT TRUE
+  IS_MIDI_EFFECT FALSE
+  EDITOR_WANTS_KEYBOARD_FOCUS TRUE
+  NEEDS_WEB_BROWSER TRUE
+  NEEDS_CURL TRUE
+  LV2URI "${TALVEK_LV2_URI}"
+  VST3_CATEGORIES Instrument Synth Generator
+  FORMATS VST3 LV2 Standalone)
+
+file(GLOB TALVEK_APP_SOURCES CONFIGURE_DEPENDS
+  ${PROJECT_SOURCE_DIR}/processor/*.cpp
+  ${PROJECT_SOURCE_DIR}/midi/*.cpp
+  ${PROJECT_SOURCE_DIR}/state/*.cpp
+  ${PROJECT_SOURCE_DIR}/editor/*.cpp)
+if(EXISTS ${PROJECT_SOURCE_DIR}/sound/Recorder.cpp)
+  list(APPEND TALVEK_APP_SOURCES ${PROJECT_SOURCE_DIR}/sound/Recorder.cpp)
+endif()
+target_sources(talvek PRIVATE ${TALVEK_APP_SOURCES})
+target_include_directories(talvek PUBLIC ${PROJECT_SOURCE_DIR})
+
+target_compile_definitions(talvek PUBLIC
+  JucePlugin_LV2URI="${TALVEK_LV2_URI}"
+  JUCE_WEB_BROWSER=1
+  JUCE_USE_CURL=1
+  JUCE_USE_OPUS=0
+  JUCE_VST3_CAN_REPLACE_VST2=0
+  JUCE_DISPLAY_SPLASH_SCREEN=0
+  JUCE_MODAL_LOOPS_PERMITTED=0
+  JUCE_STRICT_REFCOUNTEDPOINTER=1
+  JUCE_PLUGINHOST_VST3=1
+  JUCE_PLUGINHOST_LV2=1
+  TALVEK_VERSION="${PROJECT_VERSION}")
+
+target_link_libraries(talvek
+  PRIVATE
+    juce::juce_audio_utils
+    juce::juce_audio_formats
+    juce::juce_gui_extra
+    juce::juce_recommended_config_flags
+  PUBLIC
+    talvek_engine
+    talvek_sound)
+
+# Lets a non-plug-in executable (talvek-host, tests) use the library: it gets the library's
+# include paths and definitions, which JUCE's modules only hand to the target they are linked into.
+function(talvek_use_library target)
+  target_link_libraries(${target} PRIVATE talvek)
+  target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:talvek,INCLUDE_DIRECTORIES>)
+  target_compile_definitions(${target} PRIVATE $<TARGET_PROPERTY:talvek,COMPILE_DEFINITIONS>)
+  target_compile_options(${target} PRIVATE $<TARGET_PROPERTY:talvek,COMPILE_OPTIONS>)
+endfunction()

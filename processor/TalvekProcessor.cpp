@@ -1,0 +1,154 @@
+#include "processor/TalvekProcessor.h"
+
+#include "editor/TalvekEditor.h"
+
+std::atomic<TalvekProcessor*> TalvekProcessor::lpOwner { nullptr };
+
+const char* const TalvekProcessor::lpFaderIds[3][8] = {
+    { "density", "color", "accent", "slide", "drift", "gravity", "energy", "bassDensity" },
+    { "cutoff", "reso", "envmod", "decay", "dubCutoff", "dubDecay", "fb", "verb" },
+    { "acid2Density", "acid2Slide", "acid2Cutoff", "acid2Reso", "acid2Env", "acid2Level", "percDensity", "percLevel" },
+};
+
+namespace
+{
+template <typename Array, typename Value>
+void storeAll(Array& a, Value v)
+{
+    for (auto& x : a)
+        x.store(v);
+}
+} // namespace
+
+TalvekProcessor::TalvekProcessor()
+    : juce::AudioProcessor(BusesProperties().withOutput("Saída", juce::AudioChannelSet::stereo(), true)),
+      parameters(*this, nullptr, juce::Identifier("TALVEK"), talvek::createLayout()),
+      isStandalone(wrapperType == juce::AudioProcessor::wrapperType_Standalone)
+{
+    playRequest = !isStandalone;
+
+    cache.fill(parameters);
+
+    storeAll(midiMap, -1);
+    storeAll(pendingValues, -1.0f);
+    storeAll(armedValues, -1.0f);
+    storeAll(rootSeq, -1);
+    storeAll(slideHeld, -1);
+
+    buildIndexTables();
+    diceRandom.setSeedRandomly();
+
+    // On Linux the per-user application data folder is ~/.config; the product keeps its own
+    // folder inside it.
+    dataFolder = juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory).getChildFile("TALVEK");
+
+    startTimerHz(60);
+}
+
+TalvekProcessor::~TalvekProcessor()
+{
+    stopTimer();
+    // The Launchpad owner slot must never point at a destroyed instance.
+    auto* self = this;
+    lpOwner.compare_exchange_strong(self, nullptr);
+}
+
+void TalvekProcessor::buildIndexTables()
+{
+    for (auto* p : getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(p);
+        if (ranged == nullptr || paramList.size() >= maxIndexedParams)
+            continue;
+        const int index = paramList.size();
+        if (auto* choice = dynamic_cast<juce::AudioParameterChoice*>(ranged))
+            paramKind[size_t(index)] = choice->choices.size();
+        else if (dynamic_cast<juce::AudioParameterBool*>(ranged) != nullptr)
+            paramKind[size_t(index)] = 2;
+        else if (dynamic_cast<juce::AudioParameterInt*>(ranged) != nullptr)
+            paramKind[size_t(index)] = -1;
+        const auto id = ranged->getParameterID();
+        if (id == "algo")
+            algoIndex = index;
+        else if (id == "root")
+            rootIndex = index;
+        else if (id == "chainOn")
+            chainOnIndex = index;
+        paramList.add(ranged);
+    }
+
+    stepsIndex = paramIndex("steps");
+    chordIndex = paramIndex("chord");
+    acidOctIndex = paramIndex("acidOct");
+    acidOnIndex = paramIndex("acidOn");
+    dubOnIndex = paramIndex("dubOn");
+    bassOnIndex = paramIndex("bassOn");
+    acid2OnIndex = paramIndex("acid2On");
+    percOnIndex = paramIndex("percOn");
+    for (size_t page = 0; page < 3; ++page)
+        for (size_t c = 0; c < 8; ++c)
+            lpFaderIndex[page][c] = paramIndex(lpFaderIds[page][c]);
+    xfadeIndex = paramIndex("xfade");
+    xfAIndex = paramIndex("xfA");
+    xfBIndex = paramIndex("xfB");
+    triggerIndex = paramIndex("trigger");
+    feelIndex = paramIndex("feel");
+    cellIndex = paramIndex("cell");
+    dubOctIndex = paramIndex("dubOct");
+    scaleIndex = paramIndex("scale");
+    energyIndex = paramIndex("energy");
+    rootSeqOnIndex = paramIndex("rootSeqOn");
+    dubRateIndex = paramIndex("dubRate");
+}
+
+int TalvekProcessor::paramIndex(const juce::String& id) const
+{
+    for (int i = 0; i < paramList.size(); ++i)
+        if (paramList.getUnchecked(i)->getParameterID() == id)
+            return i;
+    return -1;
+}
+
+bool TalvekProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
+{
+    const auto out = layouts.outputBuses.isEmpty() ? juce::AudioChannelSet() : layouts.outputBuses.getReference(0);
+    return out == juce::AudioChannelSet::stereo() || out == juce::AudioChannelSet::mono();
+}
+
+void TalvekProcessor::prepareToPlay(double newSampleRate, int)
+{
+    sampleRate = newSampleRate > 0.0 ? newSampleRate : 44100.0;
+}
+
+void TalvekProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    const juce::ScopedNoDenormals noDenormals;
+    if (buffer.getNumSamples() <= 0)
+        return;
+    juce::ignoreUnused(midi);
+    buffer.clear();
+}
+
+juce::AudioProcessorEditor* TalvekProcessor::createEditor()
+{
+    return new TalvekEditor(*this);
+}
+
+void TalvekProcessor::getStateInformation(juce::MemoryBlock& destData)
+{
+    if (auto xml = parameters.copyState().createXml())
+        copyXmlToBinary(*xml, destData);
+}
+
+void TalvekProcessor::setStateInformation(const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 0)
+        return;
+    if (auto xml = getXmlFromBinary(data, sizeInBytes))
+        if (xml->hasTagName(parameters.state.getType()))
+            parameters.replaceState(juce::ValueTree::fromXml(*xml));
+}
+
+void TalvekProcessor::timerCallback()
+{
+}
