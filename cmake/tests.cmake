@@ -1,5 +1,5 @@
 # Test suite: GoogleTest executables per area, registered with CTest under labels
-# (ctest -L engine, -L sound, -L processor, -L host ...).
+# (ctest -L engine, -L sound, -L processor, -L host ...; see the label note below).
 enable_testing()
 find_package(GTest REQUIRED)
 include(GoogleTest)
@@ -9,11 +9,22 @@ function(talvek_add_test name)
   cmake_parse_arguments(T "" "" "LABELS;LIBS;SOURCES" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main talvek_warnings)
+  if("talvek" IN_LIST T_LIBS)
+    # JUCE code needs a message manager: these tests bring their own main.
+    list(REMOVE_ITEM T_LIBS talvek)
+    talvek_use_library(${name})
+    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/JuceTestMain.cpp)
+    target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest talvek_warnings)
+  else()
+    target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main talvek_warnings)
+  endif()
   target_compile_definitions(${name} PRIVATE
     TALVEK_SOURCE_DIR="${PROJECT_SOURCE_DIR}" TALVEK_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  # CMake 3.25 flattens a list inside PROPERTIES, so the labels become one word ("unit-engine");
+  # ctest -L takes a regular expression, so -L unit and -L engine both select it.
+  string(REPLACE ";" "-" labels "${T_LABELS}")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS "${T_LABELS}" ENVIRONMENT "TALVEK_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    PROPERTIES LABELS "${labels}" ENVIRONMENT "TALVEK_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()
 
 # One executable per file of tests/<dir>/ (quick to rebuild one area, and one broken file does
@@ -41,6 +52,11 @@ talvek_add_tests_per_file(sound sound LABELS unit sound LIBS talvek_sound)
 
 if(TALVEK_WITH_JUCE)
   talvek_add_tests(talvek_processor_tests processor LABELS unit processor LIBS talvek)
-  talvek_add_tests(talvek_tool_tests tools LABELS unit tools LIBS talvek_binarydata_test_lib)
+  # The binary-data generator, checked on stand-ins of the embedded files.
+  file(GLOB binarydata_fixtures ${PROJECT_SOURCE_DIR}/tests/fixtures/binarydata/*)
+  set(binarydata_order index.html style.css talv.js Geist-Variable.woff2 GeistMono-Variable.woff2 OFL.txt firstproject.talvek)
+  list(TRANSFORM binarydata_order PREPEND ${PROJECT_SOURCE_DIR}/tests/fixtures/binarydata/)
+  juce_add_binary_data(talvek_binarydata_fixture SOURCES ${binarydata_order})
+  talvek_add_tests(talvek_tool_tests tools LABELS unit tools LIBS talvek_binarydata_fixture)
   include(cmake/hosttests.cmake)
 endif()

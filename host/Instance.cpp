@@ -48,7 +48,7 @@ std::unique_ptr<juce::AudioProcessor> makeInstance(const Args& args, double samp
         return loadPlugin(args.get("plugin"), sampleRate, blockSize);
 
     // The processor reads the wrapper type when it is constructed.
-    juce::PluginHostType::jucePlugInClientCurrentWrapperType =
-        args.has("standalone") ? juce::AudioProcessor::wrapperType_Standalone : juce::AudioProcessor::wrapperType_Undefined;
+    juce::AudioProcessor::setTypeOfNextNewPlugin(args.has("standalone") ? juce::AudioProcessor::wrapperType_Standalone
+                                                                        : juce::AudioProcessor::wrapperType_Undefined);
     return std::make_unique<TalvekProcessor>();
 }

@@ -35,16 +35,14 @@ Plain describe(juce::AudioProcessorParameter* p)
              discrete ? p->getAllValueStrings().joinIntoString("|") : juce::String() };
 }
 
+// Six significant decimals at most: a default that went through the normalised range (0.5500001)
+// prints as the value it was written as.
 juce::String number(float v)
 {
-    // Shortest text that reads back as the same float.
-    for (int digits = 1; digits <= 9; ++digits)
-    {
-        const juce::String s(v, digits, false);
-        if (s.getFloatValue() == v)
-            return s.contains(".") ? s.trimCharactersAtEnd("0").trimCharactersAtEnd(".") : s;
-    }
-    return juce::String(v, 9, false);
+    juce::String s(double(v), 6, false);
+    if (s.contains("."))
+        s = s.trimCharactersAtEnd("0").trimCharactersAtEnd(".");
+    return s == "-0" ? juce::String("0") : s;
 }
 } // namespace
 

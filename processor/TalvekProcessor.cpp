@@ -1,6 +1,7 @@
 #include "processor/TalvekProcessor.h"
 
 #include "editor/TalvekEditor.h"
+#include "engine/PerfMacros.h"
 
 std::atomic<TalvekProcessor*> TalvekProcessor::lpOwner { nullptr };
 
@@ -21,13 +22,18 @@ void storeAll(Array& a, Value v)
 } // namespace
 
 TalvekProcessor::TalvekProcessor()
-    : juce::AudioProcessor(BusesProperties().withOutput("Saída", juce::AudioChannelSet::stereo(), true)),
+    : juce::AudioProcessor(BusesProperties().withOutput(juce::String::fromUTF8("Sa\xc3\xad" "da"), juce::AudioChannelSet::stereo(), true)),
       parameters(*this, nullptr, juce::Identifier("TALVEK"), talvek::createLayout()),
       isStandalone(wrapperType == juce::AudioProcessor::wrapperType_Standalone)
 {
     playRequest = !isStandalone;
 
     cache.fill(parameters);
+
+    // A fresh instance already has a pattern: a random seed with the knobs' defaults.
+    engine.rng = juce::uint32(juce::Random::getSystemRandom().nextInt());
+    const juce::uint32 firstSeed = engine.newSeed();
+    engine.regen(firstSeed, readKnobs());
 
     storeAll(midiMap, -1);
     storeAll(pendingValues, -1.0f);
@@ -99,6 +105,27 @@ void TalvekProcessor::buildIndexTables()
     energyIndex = paramIndex("energy");
     rootSeqOnIndex = paramIndex("rootSeqOn");
     dubRateIndex = paramIndex("dubRate");
+}
+
+talvek::Knobs TalvekProcessor::readKnobs() const
+{
+    if (engine.pendingKnobsValid)
+        return engine.pendingKnobs;
+    talvek::Knobs k = talvek::defaultKnobs;
+    for (int i = 0; i < talvek::numKnobs; ++i)
+        if (cache.knobParams[i] != nullptr)
+            k[i] = double(cache.knobParams[i]->load(std::memory_order_relaxed));
+    return k;
+}
+
+talvek::Knobs TalvekProcessor::perfKnobs(talvek::Knobs k) const
+{
+    talvek::PerfInputs in;
+    in.sway = double(talvek::load(cache.sway));
+    in.unlockedLoops = engine.unlockedLoops;
+    in.fillHeld = momentary[0];
+    in.energy = double(talvek::load(cache.energy));
+    return talvek::applyPerfMacros(k, in);
 }
 
 int TalvekProcessor::paramIndex(const juce::String& id) const

@@ -4,6 +4,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "engine/Engine.h"
 #include "engine/PatternDna.h"
 #include "processor/ParamCache.h"
 #include "processor/ParameterLayout.h"
@@ -47,6 +48,14 @@ public:
     bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
     void timerCallback() override;
 
+    // The knobs as the engine should see them: the engine's own decided values while the timer
+    // has not yet written them to the host parameters, else the 30 knob parameters. The caller
+    // holds engineLock.
+    talvek::Knobs readKnobs() const;
+
+    // The knobs that are played: sway, the Fill pad and energy laid over k. Caller holds engineLock.
+    talvek::Knobs perfKnobs(talvek::Knobs k) const;
+
     // Index of a parameter id in paramList, or -1.
     int paramIndex(const juce::String& id) const;
 
@@ -77,6 +86,7 @@ public:
 
     // ---- Group 3: engine
     juce::SpinLock engineLock;
+    talvek::Engine engine;
 
     // ---- Group 4: parameter value cache
     talvek::ParamCache cache;

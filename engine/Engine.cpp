@@ -1,0 +1,313 @@
+#include "engine/Engine.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace talvek
+{
+const int layerLen[numLayers] = { 17, 3, 3, 2, 1, 1, 3, 6 };
+
+const int layerFields[numLayers][numFields] = {
+    { fOn, fP1, fP2, fOct, fAcc, fSl, fDub, fChord, fHat, fOpen, fRim, fOn2, fPa, fPb, fOct2, fAcc2,
+      fSl2 },
+    { fOn, fAcc, fSl },
+    { fP1, fP2, fOct },
+    { fDub, fChord },
+    { fDub },
+    { fChord },
+    { fHat, fOpen, fRim },
+    { fOn2, fPa, fPb, fOct2, fAcc2, fSl2 },
+};
+
+const char* const layerNames[numLayers] = {
+    "", "acid rhythm", "acid notes", "chords", "chords rhythm", "chord degrees", "perc", "acid 2",
+};
+
+namespace
+{
+// Fields that mutation and drift may edit; drift adds the acid 2 fields when that line plays.
+constexpr int mutableFields[8] = { fOn, fP1, fP2, fOct, fAcc, fSl, fDub, fChord };
+constexpr int driftFields[14] = { fOn, fP1, fP2, fOct, fAcc, fSl, fDub, fChord,
+                                  fOn2, fPa, fPb, fOct2, fAcc2, fSl2 };
+
+// Tries per mutation, per pull-back and per wander before giving up.
+constexpr int maxTries = 40;
+
+bool acidDiffers(const AcidStep& a, const AcidStep& b) noexcept
+{
+    if (a.on != b.on)
+        return true;
+    return a.on && (a.note != b.note || a.oct != b.oct || a.acc != b.acc || a.slide != b.slide);
+}
+
+// The test mutation uses: the chord spread does not count here.
+bool chordMoveDiffers(const DubStep& a, const DubStep& b) noexcept
+{
+    return a.on != b.on || (a.on && a.move != b.move);
+}
+
+bool chordDiffers(const DubStep& a, const DubStep& b) noexcept
+{
+    return a.on != b.on || (a.on && (a.move != b.move || a.spreadOct != b.spreadOct));
+}
+
+bool subDiffers(const BassStep& a, const BassStep& b) noexcept
+{
+    return a.on != b.on || (a.on && a.degree != b.degree);
+}
+
+int rowLength(int len) noexcept { return std::clamp(len, 0, numSteps); }
+
+// Does the pattern sound different where mutation looks?
+bool mutationHeard(const Pattern& before, const Pattern& after) noexcept
+{
+    for (int i = 0; i < rowLength(after.len); ++i)
+        if (acidDiffers(before.acid[size_t(i)], after.acid[size_t(i)]))
+            return true;
+    for (int i = 0; i < rowLength(after.dubLen); ++i)
+        if (chordMoveDiffers(before.dub[size_t(i)], after.dub[size_t(i)]))
+            return true;
+    return false;
+}
+
+// One random edit of one latent: four draws (step, field, kind, value). Half the time the field
+// takes a fresh value, otherwise it moves by up to +-width/2.
+void editLatent(Engine& e, int span, const int* fields, int numChoices, double width) noexcept
+{
+    const double u1 = e.draw();
+    const double u2 = e.draw();
+    const double u3 = e.draw();
+    const double u4 = e.draw();
+    const int step = std::min(int(std::floor(u1 * span)), span - 1);
+    const int field = fields[int(std::floor(u2 * numChoices)) % numChoices];
+    double& value = e.lat[size_t(step)][field];
+    if (u3 < 0.5)
+        value = u4;
+    else
+        value = std::clamp(value + (u4 - 0.5) * width, 0.0, 1.0);
+    ++e.gen[size_t(step)];
+}
+
+int differingPairs(const Engine& e) noexcept
+{
+    int pairs = 0;
+    for (int i = 0; i < numSteps; ++i)
+        for (int f = 0; f < numFields; ++f)
+            if (e.lat[size_t(i)][f] != e.home[size_t(i)][f])
+                ++pairs;
+    return pairs;
+}
+
+// Restores differing pair number k (step-major, field order) to its home value.
+void restorePair(Engine& e, int k) noexcept
+{
+    for (int i = 0; i < numSteps; ++i)
+        for (int f = 0; f < numFields; ++f)
+            if (e.lat[size_t(i)][f] != e.home[size_t(i)][f] && k-- == 0)
+            {
+                e.lat[size_t(i)][f] = e.home[size_t(i)][f];
+                ++e.gen[size_t(i)];
+                return;
+            }
+}
+
+// Drift events per tick are floor(drift * 3 + u); the drift amount is 0..1, so this bound only
+// keeps an out-of-range value from stalling the audio thread.
+constexpr double maxDriftCount = 8.0;
+} // namespace
+
+double Engine::draw() noexcept
+{
+    Mulberry32 m { rng };
+    const double u = m.next();
+    rng = m.state;
+    return u;
+}
+
+uint32_t Engine::newSeed() noexcept
+{
+    return uint32_t(std::floor(draw() * 1000000000.0));
+}
+
+void Engine::touchAll() noexcept
+{
+    for (auto& g : gen)
+        ++g;
+}
+
+void Engine::writePendingKnobs(const Knobs& knobs) noexcept
+{
+    pendingKnobs = knobs;
+    pendingKnobsValid = true;
+    pendingKnobsPush = true;
+}
+
+void Engine::freshPattern(uint32_t patternSeed, const Knobs& knobs) noexcept
+{
+    seed = patternSeed;
+    home = makeLatents(patternSeed);
+    homeKnobs = knobs;
+    lat = home;
+    ovr = {};
+    homeOvr = {};
+    touchAll();
+    active = -1;
+}
+
+void Engine::loadPreset(uint32_t patternSeed, const Knobs& knobs) noexcept
+{
+    const Knobs presetCopy = knobs; // knobs may be one of our own records
+    freshPattern(patternSeed, presetCopy);
+    writePendingKnobs(presetCopy);
+}
+
+void Engine::regen(uint32_t newSeedValue, const Knobs& knobs) noexcept
+{
+    freshPattern(newSeedValue, knobs);
+}
+
+void Engine::regenLayer(int32_t layer, uint32_t layerSeed) noexcept
+{
+    if (layer < 1 || layer >= numLayers)
+        return;
+    const Latents fresh = makeLatents(layerSeed);
+    const int* fields = layerFields[layer];
+    for (size_t i = 0; i < size_t(numSteps); ++i)
+        for (int k = 0; k < layerLen[layer]; ++k)
+        {
+            const int f = fields[k];
+            lat[i][f] = fresh[i][f];
+            home[i][f] = fresh[i][f];
+        }
+
+    auto clearRow = [](std::array<int8_t, numSteps>& row) { row.fill(0); };
+    if (layer == layerAcidRhythm)
+        for (Overrides* o : { &ovr, &homeOvr })
+        {
+            clearRow(o->acid);
+            clearRow(o->acc);
+            clearRow(o->cond);
+        }
+    if (layer == layerChords || layer == layerChordsRhythm)
+        for (Overrides* o : { &ovr, &homeOvr })
+        {
+            clearRow(o->dub);
+            clearRow(o->condDub);
+        }
+    touchAll();
+    active = -1;
+}
+
+void Engine::mutate(const Knobs& knobs, int32_t steps) noexcept
+{
+    const int span = std::clamp(int(steps), 1, numSteps);
+    const Pattern before = computePattern(lat, knobs, &ovr);
+    for (int t = 0; t < maxTries; ++t)
+    {
+        editLatent(*this, span, mutableFields, 8, 0.6);
+        if (mutationHeard(before, computePattern(lat, knobs, &ovr)))
+            return;
+    }
+}
+
+void Engine::goHome() noexcept
+{
+    lat = home;
+    ovr = homeOvr;
+    writePendingKnobs(homeKnobs);
+    touchAll();
+}
+
+void Engine::commitHome(const Knobs& knobs) noexcept
+{
+    home = lat;
+    homeKnobs = knobs;
+    homeOvr = ovr;
+}
+
+void Engine::toggleStep(int32_t step, bool dub, const Knobs& knobs, int32_t accent) noexcept
+{
+    if (step < 0 || step >= numSteps)
+        return;
+    const size_t s = size_t(step);
+    if (dub)
+    {
+        const bool was = computePattern(lat, knobs, &ovr).dub[s].on;
+        ovr.dub[s] = 0;
+        if (computePattern(lat, knobs, &ovr).dub[s].on == was)
+            ovr.dub[s] = was ? -1 : 1;
+    }
+    else
+    {
+        const bool was = computePattern(lat, knobs, &ovr).acid[s].on;
+        ovr.acid[s] = 0;
+        if (computePattern(lat, knobs, &ovr).acid[s].on == was)
+            ovr.acid[s] = was ? -1 : 1;
+        ovr.acc[s] = 0;
+        if (!was && accent >= 0)
+        {
+            const bool wantAccent = accent != 0;
+            if (computePattern(lat, knobs, &ovr).acid[s].acc != wantAccent)
+                ovr.acc[s] = wantAccent ? 1 : -1;
+        }
+    }
+    ++gen[s];
+}
+
+int32_t Engine::patDistance(const Pattern& a, const Pattern& b, bool withAcid2) noexcept
+{
+    int32_t d = 0;
+    for (size_t i = 0; i < size_t(rowLength(a.len)); ++i)
+    {
+        d += acidDiffers(a.acid[i], b.acid[i]) ? 1 : 0;
+        if (withAcid2)
+            d += acidDiffers(a.acid2[i], b.acid2[i]) ? 1 : 0;
+    }
+    for (size_t i = 0; i < size_t(rowLength(a.dubLen)); ++i)
+        if (chordDiffers(a.dub[i], b.dub[i]) || subDiffers(a.bass[i], b.bass[i]))
+            ++d;
+    return d;
+}
+
+void Engine::driftTick(const Knobs& knobs, bool withAcid2, double drift, double gravity,
+                       int32_t span) noexcept
+{
+    const double events = std::floor(drift * 3.0 + draw());
+    if (!(events >= 1.0)) // also a non-finite drift amount
+        return;
+    const int count = int(std::min(events, maxDriftCount));
+    const int steps = std::clamp(int(span), 1, numSteps);
+    const int* fields = driftFields;
+    const int numChoices = withAcid2 ? 14 : 8;
+
+    const Pattern target = computePattern(home, knobs, &ovr);
+    for (int c = 0; c < count; ++c)
+    {
+        const Pattern before = computePattern(lat, knobs, &ovr);
+        const int32_t d = patDistance(before, target, withAcid2);
+        // The pull home grows with the distance; at distance 0 there is nothing to pull.
+        const bool pull = d > 0 && draw() < std::min(1.0, gravity * d / 6.0);
+        if (pull)
+        {
+            for (int t = 0; t < maxTries; ++t)
+            {
+                const int pairs = differingPairs(*this);
+                if (pairs == 0)
+                    break;
+                restorePair(*this, std::min(int(std::floor(draw() * pairs)), pairs - 1));
+                if (patDistance(computePattern(lat, knobs, &ovr), target, withAcid2) < d)
+                    break;
+            }
+        }
+        else
+        {
+            for (int t = 0; t < maxTries; ++t)
+            {
+                editLatent(*this, steps, fields, numChoices, 0.4);
+                if (patDistance(computePattern(lat, knobs, &ovr), before, withAcid2) > 0)
+                    break;
+            }
+        }
+    }
+}
+} // namespace talvek
