@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages that building and testing TALVEK need; only the missing ones,
+# so a machine that has them all does nothing. Runs apt-get as root, or through sudo.
+set -euo pipefail
+
+packages=(
+  build-essential cmake ninja-build ccache pkg-config git ca-certificates python3 curl
+  # JUCE's Linux dependencies (Debian's JUCE uses the system codec and image libraries)
+  libasound2-dev libjack-jackd2-dev libx11-dev libxext-dev libxrandr-dev libxinerama-dev
+  libxcursor-dev libxcomposite-dev libfreetype-dev libfontconfig1-dev libgtk-3-dev
+  libwebkit2gtk-4.1-dev libcurl4-openssl-dev libpng-dev libjpeg-dev libwebp-dev zlib1g-dev
+  libflac-dev libvorbis-dev libogg-dev libopus-dev libopusfile-dev
+  # tests, benchmarks and the real LV2 hosts the built plug-in is checked with
+  libgtest-dev libgmock-dev libbenchmark-dev lv2-dev lilv-utils jalv jackd2 xvfb xauth
+  valgrind sox
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+sudo=()
+[[ $(id -u) -eq 0 ]] || sudo=(sudo)
+echo "installing: ${missing[*]}" >&2
+"${sudo[@]}" apt-get update -q >&2
+# jackd2 asks about real-time priority on install; answer for a non-interactive machine.
+echo "jackd2 jackd/tweak_rt_limits boolean false" | "${sudo[@]}" debconf-set-selections
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}" >&2

@@ -1,0 +1,105 @@
+#pragma once
+// The monophonic 303-style acid voice: a PolyBLEP saw or square (with an optional detuned
+// second oscillator), slow random pitch drift, a 4-pole resonant low-pass ("303" diode-ladder
+// fit or a tanh "Ladder"), filter, accent and amplitude envelopes and output shaping. The
+// oscillator and the filter run at twice the sample rate. Audio thread only.
+
+#include "sound/Dsp.h"
+
+#include <cstdint>
+
+namespace talvek::dsp
+{
+// One timed entry of the voice's note queue.
+struct AcidEvent
+{
+    int64_t time = 0;      // absolute sample index at which the event applies
+    uint8_t kind = 0;      // 0 note on; any other value note off
+    uint8_t accent = 0;    // 1 = accented note
+    uint8_t slide = 0;     // 1 = glide into this note without restarting the envelopes
+    double frequency = 0;  // Hz
+    double cutoff = 0;     // the note's base filter cutoff in Hz (0 for note off)
+};
+
+class Acid303
+{
+public:
+    static constexpr int maxEvents = 64;
+    static constexpr double minCutoffHz = 35.0;
+    static constexpr double maxCutoffHz = 9500.0;
+
+    Acid303() noexcept { prepare(44100.0); }
+
+    // Host thread before playback: resets the voice and computes the fixed coefficients.
+    void prepare(double sampleRate) noexcept;
+    // Back to the start state (pitch 110 Hz, cutoff 400 Hz, empty queue); keeps the settings.
+    void reset() noexcept;
+
+    // Inserts an event after every queued event with time <= its own (equal times keep their
+    // arrival order). Returns false, dropping the event, when the queue is full.
+    bool pushEvent(const AcidEvent& e) noexcept;
+    bool noteOn(int64_t time, double frequencyHz, bool accent, bool slide, double cutoffHz) noexcept;
+    bool noteOff(int64_t time) noexcept;
+    // Empties the queue and releases the sounding note (it fades with the 6 ms fall).
+    void flush() noexcept;
+
+    // One output sample (-1..1) at absolute sample index now, applying every due event.
+    float tick(int64_t now) noexcept;
+
+    // Released and faded: the amplitude is gone and the output path (low-pass, DC blocker) has
+    // settled. The filter is left out of the test on purpose: it is fed by the free-running
+    // oscillator ahead of the amplitude, so it only settles by chance.
+    bool isSilent() const noexcept
+    {
+        return amp < 1e-6 && ampTarget <= 0.0 && std::abs(dcOut) < 1e-6
+            && std::abs(lowpassState) < 1e-6;
+    }
+
+    // Settings (written once per block).
+    double reso = 0.7;          // 0..1
+    double envmod = 0.55;       // 0..1
+    double decaySeconds = 0.4;  // filter envelope time of an unaccented note is 1/4 of this
+    double accentDepth = 0.5;
+    int wave = 0;               // 0 saw, 1 square
+    int filterMode = 0;         // 0 "303", 1 "Ladder"
+    double warm = 0.0;          // 0..1
+
+    AcidEvent events[maxEvents] {};
+    int eventCount = 0;
+
+    double sampleRate = 44100.0;
+    // Fixed coefficients: one-pole steps 1 - exp(-1 / (tau x sr)) unless noted.
+    double glideCoef = 0, ampRise = 0, ampFall = 0;
+    double ampHold = 0, accentHold = 0;        // per-sample factors
+    double accentRise = 0, accentFall = 0;
+    double feedbackHighpass = 0, inputHighpass = 0, outputDcBlock = 0; // pole factors
+    double driftCoef = 0;
+
+    // Oscillators.
+    double phase = 0.0, pitch = 110.0, targetPitch = 110.0;
+    bool gliding = false;
+    double phase2 = 0.37, prevOsc = 0.0, oscHp = 0.0;
+
+    // Envelopes.
+    double filterEnv = 0.0, filterEnvCoef = 1.0;
+    double accentEnv = 0.0, accentSmooth = 0.0;
+    double ampTarget = 0.0, amp = 0.0;
+    double cutoffHz = 400.0;
+
+    // Filter.
+    double y1 = 0, y2 = 0, y3 = 0, y4 = 0;
+    double fbIn = 0, fbOut = 0;
+
+    // Drift.
+    DriftLcg driftRandom {};
+    double driftTarget = 0.0, drift = 0.0;
+    int64_t sampleCounter = 0;
+
+    // Output.
+    double lowpassState = 0.0, dcIn = 0.0, dcOut = 0.0;
+
+private:
+    void applyEvent(const AcidEvent& e) noexcept;
+    void clearFilterState() noexcept;
+};
+} // namespace talvek::dsp

@@ -1,0 +1,60 @@
+#pragma once
+// The pad: two chord slots that crossfade (0.45 s rise, 0.6 s fall) and sustain the current
+// chord under the stabs, through one shared low-pass whose cutoff drifts with a slow LFO.
+// Audio thread only.
+
+#include "sound/Dsp.h"
+
+#include <cstdint>
+
+namespace talvek::dsp
+{
+class Pad
+{
+public:
+    static constexpr int maxNotes = 5;
+    static constexpr int maxOscs = 2 * maxNotes;
+
+    struct Slot
+    {
+        int count = 0;
+        int notes[maxNotes] {};
+        double phase[maxOscs] {};
+        double increment[maxOscs] {};
+        double level = 0.0;
+        double target = 0.0;
+        int64_t start = -1;
+        int64_t release = -1; // -1 = none
+
+        bool isSilent() const noexcept { return level == 0.0 && target == 0.0 && release < 0; }
+    };
+
+    Slot slots[2] {};
+    int current = 0;
+    PhaseLcg random { PhaseLcg::padSeed };
+    double baseCutoff = 400.0; // Hz
+    double lfoPhase = 0.0;
+    int64_t counter = 0;
+    SvfLowPass filter {};
+    double sampleRate = 44100.0;
+    double attackFactor = 0.0, releaseFactor = 0.0;
+
+    // Host thread before playback: clears both slots and the filter.
+    void prepare(double sampleRate) noexcept;
+
+    // Gives a new chord (the first five of `count` notes) to the other slot from sample `time`
+    // and releases the current one there. The same notes as the current slot's change nothing
+    // (returns false). cutoff in Hz.
+    bool setChord(int64_t time, const int* notes, int count, double cutoffHz) noexcept;
+    // Releases every slot at sample `time`.
+    void releaseAll(int64_t time) noexcept;
+    bool isSounding() const noexcept { return !slots[0].isSilent() || !slots[1].isSilent(); }
+    bool holds(const int* notes, int count) const noexcept;
+
+    // The filtered pad signal at sample t.
+    double render(int64_t t) noexcept;
+
+    // Silences both slots and clears the filter (recovery from a non-finite output).
+    void silence() noexcept;
+};
+} // namespace talvek::dsp

@@ -1,0 +1,56 @@
+#pragma once
+// The sub bass: four monophonic slots, each a sine with a quarter-level second harmonic or a
+// filtered, shaped saw, followed by a shared tone stage that adds drive and upper harmonics to
+// the sine sum. Audio thread only.
+
+#include "sound/Dsp.h"
+
+#include <cstdint>
+
+namespace talvek::dsp
+{
+class Sub
+{
+public:
+    static constexpr int numSlots = 4;
+
+    struct Slot
+    {
+        bool active = false;
+        bool saw = false;
+        int64_t start = 0;
+        int64_t length = 0;   // samples before the release
+        double phase = 0.0;
+        double increment = 0.0; // cycles per sample
+        double releaseLevel = -1.0; // -1 until the release begins
+        double env = 1.0, envDecay = 1.0;
+        double filterEnv = 1.0, filterEnvDecay = 1.0;
+        SvfLowPass filter {};
+    };
+
+    Slot slots[numSlots] {};
+    double toneTarget = 0.0;   // 0..1, from the sound settings
+    double tone = 0.0;         // smoothed (50 ms)
+    double toneLowpass = 0.0;
+    double toneCoef = 0.0, toneCoefFor = -1.0; // the tone low-pass step and the tone it is for
+    double toneShapeGain = 1.0;                 // 0.6 / tanh(0.6 k)
+    double sampleRate = 44100.0;
+    double releaseFactor = 0.0, toneSmoothing = 0.0;
+    int64_t attackSamples = 220; // 5 ms
+
+    // Host thread before playback: silences every slot.
+    void prepare(double sampleRate) noexcept;
+
+    // Starts a note in the first free slot (else the one that started first) at sample `time`,
+    // lasting `lengthSamples` before its 30 ms release. decaySeconds <= 0 holds the level for the
+    // whole length (the Pedal style); filterSeconds is the saw's filter envelope time.
+    void start(int64_t time, int64_t lengthSamples, double frequencyHz, double decaySeconds,
+               double filterSeconds, bool saw) noexcept;
+
+    // The sub signal at sample t, before the sub level.
+    double render(int64_t t) noexcept;
+
+    void clear() noexcept;
+    int activeCount() const noexcept;
+};
+} // namespace talvek::dsp

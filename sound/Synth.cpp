@@ -1,0 +1,173 @@
+#include "sound/Synth.h"
+
+namespace talvek::dsp
+{
+namespace
+{
+// A target from a host value; a non-finite value keeps the previous target.
+void setTarget(Smoothed& s, double v) noexcept
+{
+    if (std::isfinite(v))
+        s.target = v;
+}
+} // namespace
+
+double delayTimeSamples(int dly, double bpm, double sampleRate) noexcept
+{
+    static constexpr double beats[7] = { 0.5, 0.75, 1.0, 1.5, 2.0, 3.0, 4.0 };
+    const double tempo = std::isfinite(bpm) ? std::max(bpm, 20.0) : 126.0;
+    return std::min(beats[std::clamp(dly, 0, 6)] * 60.0 / tempo, 3.9) * sampleRate;
+}
+
+Synth::Synth() noexcept
+{
+    prepare(44100.0);
+}
+
+void Synth::prepare(double sr) noexcept
+{
+    sampleRate = sr > 0.0 && std::isfinite(sr) ? sr : 44100.0;
+    smooth30 = smoothingCoef(0.03, sampleRate);
+    smooth150 = smoothingCoef(0.15, sampleRate);
+
+    acid.prepare(sampleRate);
+    acid2.prepare(sampleRate);
+    dub.prepare(sampleRate);
+    pad.prepare(sampleRate);
+    sub.prepare(sampleRate);
+
+    firstParams = true;
+    setParams(params);
+}
+
+void Synth::setParams(const SoundParams& p) noexcept
+{
+    params = p;
+    const double sr = sampleRate;
+
+    // Acid voices: the waveform, the filter model and warmth are shared.
+    acid.reso = p.reso;
+    acid.envmod = p.envmod;
+    acid.decaySeconds = 0.2 * std::pow(10.0, p.decay);
+    acid2.reso = p.acid2Reso;
+    acid2.envmod = p.acid2Env;
+    acid2.decaySeconds = 0.2 * std::pow(10.0, p.acid2Decay);
+    for (Acid303* a : { &acid, &acid2 })
+    {
+        a->wave = p.wave;
+        a->filterMode = p.filt;
+        a->warm = p.warm;
+    }
+
+    driveGain = 1.0 + 18.0 * clamp01(p.drive);
+    driveNormaliser = 1.0 / std::tanh(driveGain);
+
+    setTarget(acidLevel, p.acidOn ? p.acidLevel : 0.0);
+    setTarget(acid2Level, p.acid2On ? p.acid2Level : 0.0);
+    setTarget(chordLevel, p.dubOn ? p.dubLevel : 0.0);
+    setTarget(padLevel, p.dubOn ? p.padLevel : 0.0);
+
+    // In auto mode the sub gives way to an audible acid line: a Pedal sub is muted, the other
+    // styles lose their tone stage and play as a plain sine.
+    const bool acidAudible = p.acidOn && p.acidLevel >= 0.05;
+    const bool subYields = p.bassMode == 2 && acidAudible;
+    if (subYields && p.bassStyle == 0)
+        setTarget(subLevel, 0.0);
+    else
+        setTarget(subLevel, p.bassMode != 0 ? p.bassLevel : 0.0);
+    sub.toneTarget = subYields ? 0.0 : clamp01(p.bassTone);
+    subSaw = p.bassWave == 1 && !subYields;
+
+    setTarget(acidSend, p.acidSend);
+    setTarget(chordSend, p.dubSend);
+
+    dub.q = 2.2 * std::exp2(3.0 * (clamp01(p.dubReso) - 0.35) / 0.65);
+    dub.envDepth = std::exp2(4.0 * clamp01(p.dubEnv));
+    const double at = clamp01(p.dubAttack);
+    dub.attack = 0.004 + 0.8 * at * at;
+
+    setTarget(delayFeedback, p.fb * (0.95 + 0.2 * clamp01(p.dlyAge)));
+    setTarget(delayAge, clamp01(p.dlyAge));
+    setTarget(delayPing, clamp01(p.dlyPing));
+    setTarget(delayFreeze, clamp01(p.dlyFreeze));
+    setTarget(delayLowCutHz, 220.0 * std::exp2(4.0 * clamp01(p.dlyLow)));
+    setTarget(noiseFloor, clamp01(p.noise));
+    reverbDecaySeconds = 1.2 * std::exp2(2.7 * clamp01(p.verbSize));
+    reverbDampingHz = 12000.0 * std::exp2(-5.0 * clamp01(p.verbDark));
+    setTarget(delayToneHz, 500.0 * std::exp2(4.5 * p.tone));
+    setTarget(delayTime, delayTimeSamples(p.dly, p.bpm, sr));
+    setTarget(reverbSend, p.verb);
+    setTarget(volume, p.volume);
+    setTarget(ensemble, p.ens);
+    setTarget(percLevel, p.percOn ? p.percLevel : 0.0);
+
+    if (firstParams)
+    {
+        firstParams = false;
+        snapSmoothed();
+    }
+}
+
+void Synth::snapSmoothed() noexcept
+{
+    for (Smoothed* s : { &acidLevel, &acid2Level, &chordLevel, &padLevel, &subLevel, &acidSend,
+                         &chordSend, &lineSend, &delayFeedback, &delayTime, &delayAge, &delayPing,
+                         &delayFreeze, &delayToneHz, &delayLowCutHz, &reverbSend, &volume,
+                         &ensemble, &noiseFloor, &percLevel })
+        s->snap();
+    sub.tone = sub.toneTarget;
+}
+
+bool Synth::acidOn(int64_t time, int note, bool accent, bool slide, double cutoffHz) noexcept
+{
+    return acid.noteOn(time, noteToHz(static_cast<double>(note)), accent, slide, cutoffHz);
+}
+
+bool Synth::acidOff(int64_t time) noexcept
+{
+    return acid.noteOff(time);
+}
+
+void Synth::subNote(int64_t time, int64_t lengthSamples, double frequencyHz, double decaySeconds,
+                    double filterSeconds) noexcept
+{
+    sub.start(time, lengthSamples, frequencyHz, decaySeconds, filterSeconds, subSaw);
+}
+
+void Synth::releaseVoices(int64_t time) noexcept
+{
+    acid.flush();
+    acid2.flush();
+    pad.releaseAll(time);
+}
+
+Synth::VoiceFrame Synth::renderVoiceFrame(int64_t t) noexcept
+{
+    VoiceFrame f;
+    const double a1 = acidLevel.step(smooth30);
+    const double a2 = acid2Level.step(smooth30);
+    const double cl = chordLevel.step(smooth30);
+    const double pl = padLevel.step(smooth30);
+    const double sl = subLevel.step(smooth150);
+
+    f.acid1 = std::tanh(static_cast<double>(acid.tick(t)) * driveGain) * driveNormaliser * a1;
+    f.acid2 = static_cast<double>(acid2.tick(t)) * a2;
+    const double chords = dub.render(t);
+    const double padSignal = pad.render(t);
+    f.chordBus = (padSignal * pl + chords * cl) * 2.5;
+    f.sub = sub.render(t) * sl;
+    return f;
+}
+
+void Synth::renderVoices(float* left, float* right, int numFrames, int64_t startTime) noexcept
+{
+    for (int i = 0; i < numFrames; ++i)
+    {
+        const VoiceFrame f = renderVoiceFrame(startTime + i);
+        const auto v = static_cast<float>(f.acid1 + f.acid2 + f.chordBus + f.sub);
+        left[i] = v;
+        if (right != nullptr)
+            right[i] = v;
+    }
+}
+} // namespace talvek::dsp

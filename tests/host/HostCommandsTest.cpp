@@ -1,0 +1,78 @@
+#include "support/Fixtures.h"
+#include "support/HostRun.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+juce::StringArray rows(const juce::String& text)
+{
+    juce::StringArray lines = juce::StringArray::fromLines(text.trim());
+    lines.removeEmptyStrings();
+    return lines;
+}
+} // namespace
+
+TEST(HostParams, ListsTheLayoutAsTranscribed)
+{
+    const auto r = runHost({ "params" });
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const auto want = rows(fixtureFile("parameters.tsv").loadFileAsString());
+    const auto got = rows(r.output);
+    ASSERT_EQ(got.size(), 159);
+    for (int i = 0; i < want.size(); ++i)
+        EXPECT_EQ(got[i], want[i]);
+}
+
+TEST(HostParams, BuiltPluginsExposeEveryParameter)
+{
+    const auto want = rows(fixtureFile("parameters.tsv").loadFileAsString());
+    for (const char* path : { TALVEK_VST3_PATH, TALVEK_LV2_PATH })
+    {
+        const auto r = runHost({ "params", "--plugin", path });
+        ASSERT_EQ(r.exitCode, 0) << path << "\n" << r.output;
+        juce::StringArray names;
+        for (const auto& line : rows(r.output))
+            names.add(juce::StringArray::fromTokens(line, "\t", "")[2]);
+        for (const auto& line : want)
+        {
+            const auto name = juce::StringArray::fromTokens(line, "\t", "")[2];
+            EXPECT_TRUE(names.contains(name)) << path << " lacks " << name;
+        }
+    }
+}
+
+TEST(HostRender, WritesAFloatStereoWav)
+{
+    const juce::File out = juce::File::createTempFile(".wav");
+    for (const char* extra : { "", "--standalone" })
+    {
+        juce::StringArray args { "render", "--out", out.getFullPathName(), "--seconds", "0.5", "--sr", "44100", "--block", "100" };
+        if (*extra != 0)
+            args.add(extra);
+        const auto r = runHost(args);
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatReader> reader(wav.createReaderFor(new juce::FileInputStream(out), true));
+        ASSERT_NE(reader, nullptr);
+        EXPECT_EQ(reader->numChannels, 2u);
+        EXPECT_EQ(reader->sampleRate, 44100.0);
+        EXPECT_EQ(reader->bitsPerSample, 32u);
+        EXPECT_TRUE(reader->usesFloatingPointData);
+        EXPECT_EQ(reader->lengthInSamples, 22050);
+    }
+    out.deleteFile();
+}
+
+TEST(HostCommands, HelpAndErrors)
+{
+    const auto help = runHost({ "--help" });
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(help.output.contains("render"));
+    EXPECT_NE(runHost({ "nonsense" }).exitCode, 0);
+    EXPECT_NE(runHost({ "render" }).exitCode, 0); // no --out
+    EXPECT_NE(runHost({ "params", "--plugin", "/nonexistent/TALVEK.vst3" }).exitCode, 0);
+}

@@ -1,0 +1,178 @@
+#include "sound/Dub.h"
+#include "sound/Pad.h"
+
+#include "sound/Measure.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace talvek::dsp;
+using namespace talvek::test;
+
+namespace
+{
+template <typename Voice>
+std::vector<float> render(Voice& v, int64_t from, size_t n)
+{
+    std::vector<float> y(n);
+    for (size_t i = 0; i < n; ++i)
+        y[i] = static_cast<float>(v.render(from + static_cast<int64_t>(i)));
+    return y;
+}
+
+const int minor7[4] = { 57, 60, 64, 67 };
+} // namespace
+
+TEST(Dub, NinthChordTakesTheOldestVoice)
+{
+    Dub d;
+    d.prepare(48000.0);
+    // Starts out of index order: voice 5 gets the earliest start.
+    const int64_t starts[8] = { 700, 600, 500, 400, 300, 100, 200, 800 };
+    for (int64_t s : starts)
+        d.trigger(s, minor7, 4, 1000.0, 2.0);
+    EXPECT_EQ(d.activeCount(), 8);
+    d.trigger(900, minor7, 3, 1000.0, 2.0);
+    EXPECT_EQ(d.voices[5].start, 900);
+    EXPECT_EQ(d.voices[5].oscCount, 6);
+    EXPECT_EQ(d.activeCount(), 8);
+    // Equal starts: the lowest index.
+    Dub e;
+    e.prepare(48000.0);
+    for (int i = 0; i < 9; ++i)
+        e.trigger(0, minor7, 1, 1000.0, 2.0);
+    EXPECT_EQ(e.voices[0].oscCount, 2);
+    EXPECT_EQ(e.activeCount(), 8);
+    // No notes: nothing happens.
+    Dub f;
+    f.prepare(48000.0);
+    f.trigger(0, minor7, 0, 1000.0, 2.0);
+    EXPECT_EQ(f.activeCount(), 0);
+}
+
+TEST(Dub, AtMostFiveNotesSound)
+{
+    const int seven[7] = { 48, 52, 55, 59, 62, 65, 69 };
+    Dub a, b;
+    a.prepare(44100.0);
+    b.prepare(44100.0);
+    a.trigger(0, seven, 7, 2000.0, 0.5);
+    b.trigger(0, seven, 5, 2000.0, 0.5);
+    EXPECT_EQ(a.voices[0].oscCount, 10);
+    EXPECT_EQ(render(a, 0, 20000), render(b, 0, 20000));
+
+    // addNote on five notes, or with nothing sounding, changes nothing.
+    a.addNote(72);
+    EXPECT_EQ(a.voices[0].oscCount, 10);
+    Dub c;
+    c.prepare(44100.0);
+    c.addNote(60);
+    EXPECT_EQ(c.activeCount(), 0);
+    // addNote goes to the newest chord and rebalances its gain.
+    c.trigger(0, minor7, 2, 2000.0, 0.5);
+    c.trigger(10, minor7, 2, 2000.0, 0.5);
+    c.addNote(72);
+    EXPECT_EQ(c.voices[1].oscCount, 6);
+    EXPECT_DOUBLE_EQ(c.voices[1].gain, 0.35 / 3);
+    EXPECT_EQ(c.voices[0].oscCount, 4);
+}
+
+TEST(Dub, ChordLastsExactlyItsLength)
+{
+    for (double sr : { 44100.0, 48000.0 })
+    {
+        Dub d;
+        d.prepare(sr);
+        d.attack = 0.004;
+        const int64_t start = 100;
+        d.trigger(start, minor7, 4, 800.0, 0.5);
+        const auto len = static_cast<int64_t>(std::floor(1.104 * sr));
+        EXPECT_EQ(d.voices[0].length, len);
+        const std::vector<float> y = render(d, 0, static_cast<size_t>(start + len + 1000));
+        for (int64_t i = 0; i < start; ++i)
+            ASSERT_EQ(y[static_cast<size_t>(i)], 0.0f);
+        EXPECT_NE(y[static_cast<size_t>(start + len - 1)], 0.0f) << sr;
+        for (size_t i = static_cast<size_t>(start + len); i < y.size(); ++i)
+            ASSERT_EQ(y[i], 0.0f) << "at " << i << ", " << sr;
+        EXPECT_EQ(d.activeCount(), 0);
+        // The amplitude decays with a time constant of a third of the chord's length in
+        // seconds: compare two windows after the hold (the filter envelope has closed by then).
+        const auto w = static_cast<size_t>(0.1 * sr);
+        const auto t1 = static_cast<size_t>(start + 0.5 * sr), t2 = static_cast<size_t>(start + 0.8 * sr);
+        const double tau = (t2 - t1) / sr / std::log(rms(y, t1, t1 + w) / rms(y, t2, t2 + w));
+        EXPECT_NEAR(tau, 0.5 / 3.0, 0.02) << sr;
+    }
+}
+
+TEST(Dub, ResonanceCompensationAndRecovery)
+{
+    Dub d;
+    d.prepare(48000.0);
+    d.q = 2.2 * std::exp2(3.0 * (1.0 - 0.35) / 0.65);
+    EXPECT_NEAR(d.q, 17.6, 1e-9);
+    d.trigger(0, minor7, 4, 500.0, 1.0);
+    EXPECT_DOUBLE_EQ(d.voices[0].resoComp, 1.0 / (1.0 + 0.08 * 15.4));
+
+    // A non-finite filter state clears that voice's filter; the chord keeps sounding.
+    render(d, 0, 1000);
+    d.voices[0].filter.ic1 = std::nan("");
+    const std::vector<float> y = render(d, 1000, 4000);
+    for (float s : y)
+        ASSERT_TRUE(std::isfinite(s));
+    EXPECT_GT(rms(y, 1000, 4000), 1e-3);
+}
+
+TEST(Pad, RisesIn450msFallsIn600msAndIgnoresTheSameChord)
+{
+    const double sr = 48000.0;
+    Pad p;
+    p.prepare(sr);
+    // One high note: its two saws beat at f x 0.0081 (8.5 Hz at C6), so windows of whole beat
+    // periods measure the level cleanly; the cutoff sits above the band.
+    const int note[1] = { 84 };
+    const double f = 440.0 * std::exp2((84 - 69) / 12.0);
+    const auto beat = static_cast<size_t>(std::round(sr / (f * (1.004051543955916 - 0.9959648048147479))));
+    ASSERT_TRUE(p.setChord(0, note, 1, 20000.0));
+    std::vector<float> y = render(p, 0, static_cast<size_t>(6.0 * sr));
+    const double full = rms(y, static_cast<size_t>(5.0 * sr), static_cast<size_t>(5.0 * sr) + 4 * beat);
+    auto levelAt = [&](const std::vector<float>& x, double t) {
+        const auto c = static_cast<size_t>(t * sr);
+        return rms(x, c - beat / 2, c + beat / 2) / full;
+    };
+    for (double t : { 0.3, 0.6 })
+        EXPECT_NEAR(-t / std::log(1.0 - levelAt(y, t)), 0.45, 0.03) << t;
+
+    // The same notes again change nothing: the render matches one without the call.
+    Pad q = p;
+    EXPECT_FALSE(q.setChord(6 * 48000, note, 1, 20000.0));
+    EXPECT_EQ(render(q, 6 * 48000, 4800), render(p, 6 * 48000, 4800));
+
+    // Release: a 0.6 s fall, and silence at the end.
+    p.releaseAll(6 * 48000);
+    std::vector<float> z = render(p, 6 * 48000, static_cast<size_t>(12.0 * sr));
+    const double r1 = levelAt(z, 0.5), r2 = levelAt(z, 1.5);
+    EXPECT_NEAR(1.0 / std::log(r1 / r2), 0.6, 0.03);
+    EXPECT_FALSE(p.isSounding());
+    EXPECT_EQ(z.back(), 0.0f);
+}
+
+TEST(Pad, NewChordCrossfades)
+{
+    Pad p;
+    p.prepare(44100.0);
+    const int a[3] = { 57, 60, 64 }, b[3] = { 55, 59, 62 };
+    EXPECT_TRUE(p.setChord(0, a, 3, 3000.0));
+    render(p, 0, 44100);
+    EXPECT_TRUE(p.setChord(44100, b, 3, 3000.0));
+    EXPECT_EQ(p.slots[1 - p.current].release, 44100);
+    render(p, 44100, 22050);
+    // Half a second on: the old chord has fallen by exp(-0.5 / 0.6), the new one risen to
+    // 1 - exp(-0.5 / 0.45).
+    const Pad::Slot& rising = p.slots[p.current];
+    const Pad::Slot& falling = p.slots[1 - p.current];
+    const double before = 1.0 - std::exp(-1.0 / 0.45);
+    EXPECT_NEAR(falling.level, before * std::exp(-0.5 / 0.6), 0.002);
+    EXPECT_NEAR(rising.level, 1.0 - std::exp(-0.5 / 0.45), 0.002);
+    EXPECT_EQ(falling.target, 0.0);
+}
