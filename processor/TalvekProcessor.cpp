@@ -145,6 +145,7 @@ bool TalvekProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
 void TalvekProcessor::prepareToPlay(double newSampleRate, int)
 {
     sampleRate = newSampleRate > 0.0 ? newSampleRate : 44100.0;
+    synth.prepare(sampleRate);
 }
 
 void TalvekProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)

@@ -4,11 +4,13 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "engine/Beat.h"
 #include "engine/Engine.h"
 #include "engine/PatternDna.h"
 #include "processor/ParamCache.h"
 #include "processor/ParameterLayout.h"
 #include "sound/Recorder.h"
+#include "sound/Synth.h"
 
 #include <array>
 #include <atomic>
@@ -56,6 +58,13 @@ public:
     // The knobs that are played: sway, the Fill pad and energy laid over k. Caller holds engineLock.
     talvek::Knobs perfKnobs(talvek::Knobs k) const;
 
+    // The sound half of a block (processor/SoundBlock.cpp). readSound turns the sound parameters,
+    // LFO offsets and performance effects into the synth's settings for this block (called
+    // before the engine lock is taken); renderSound renders the drums, voices, effects and master
+    // into the output and feeds the meters and the recorder (called with the lock held).
+    void readSound(double bpm);
+    void renderSound(juce::AudioBuffer<float>& buffer, int numSamples);
+
     // Index of a parameter id in paramList, or -1.
     int paramIndex(const juce::String& id) const;
 
@@ -90,6 +99,7 @@ public:
 
     // ---- Group 4: parameter value cache
     talvek::ParamCache cache;
+    talvek::dsp::Synth synth;
 
     // ---- Group 5: sequencer, performance and LFO state
     struct KeyboardPlay
@@ -146,6 +156,8 @@ public:
     juce::uint32 jitterState = 0x9E3779B9u;
 
     // ---- Group 7: drum machine and queues
+    talvek::mod::Beat beat;
+    std::array<talvek::BeatSlot, 8> beatSlots {};
     juce::int32 currentBeatSlot = -1;
 
     // ---- Group 8: services
