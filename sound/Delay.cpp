@@ -1,0 +1,183 @@
+#include "sound/Delay.h"
+
+#include <cmath>
+
+namespace talvek::dsp
+{
+namespace
+{
+constexpr double butterworthQ = 0.7071;
+
+std::size_t delayLineLength(double sr) { return static_cast<std::size_t>(std::floor(4.1 * sr)) + 4; }
+std::size_t widenerLength(double sr) { return static_cast<std::size_t>(std::floor(0.017 * sr)) + 1; }
+
+// Haas-style widener mix of the direct and the ~17 ms older copy.
+constexpr double widenDirect = 0.9724;
+constexpr double widenCross = 0.2334;
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+void TapeDelay::prepare(double sampleRate, double toneHz)
+{
+    sr = sampleRate > 0.0 ? sampleRate : 44100.0;
+    left.setSize(delayLineLength(sr));
+    right.setSize(delayLineLength(sr));
+    widener.setSize(widenerLength(sr));
+    writeIndex = widenerIndex = 0;
+    wowPhase = flutterPhase = 0.0;
+    filterCounter = 0;
+    setFilters(toneHz, 220.0);
+    reset();
+}
+
+void TapeDelay::reset() noexcept
+{
+    left.clear();
+    right.clear();
+    widener.clear();
+    for (int c = 0; c < 2; ++c)
+    {
+        lowCut[c].reset();
+        tone[c].reset();
+    }
+}
+
+void TapeDelay::setFilters(double toneHz, double lowCutHz) noexcept
+{
+    for (int c = 0; c < 2; ++c)
+    {
+        tone[c].setLowPass(toneHz, butterworthQ, sr);
+        lowCut[c].setHighPass(lowCutHz, butterworthQ, sr);
+    }
+}
+
+void TapeDelay::trackFilters(double toneHz, double toneTargetHz, double lowCutHz, double lowCutTargetHz) noexcept
+{
+    if ((filterCounter++ & 31u) != 0)
+        return;
+    if (std::abs(toneHz - toneTargetHz) > 0.5)
+        for (auto& f : tone)
+            f.setLowPass(toneHz, butterworthQ, sr);
+    if (std::abs(lowCutHz - lowCutTargetHz) > 0.5)
+        for (auto& f : lowCut)
+            f.setHighPass(lowCutHz, butterworthQ, sr);
+}
+
+TapeDelay::Frame TapeDelay::process(double rawInput, const DelaySettings& s) noexcept
+{
+    Frame f;
+    if (left.empty())
+        return f;
+
+    f.input = rawInput * (1.0 - s.freeze);
+
+    // Wow at 0.5 Hz and flutter at 6.3 Hz, scaled by the tape age.
+    advancePhase(wowPhase, 0.5 / sr);
+    advancePhase(flutterPhase, 6.3 / sr);
+    const double wobble = (0.004 * std::sin(twoPi * wowPhase) + 0.00035 * std::sin(twoPi * flutterPhase)) * s.age * sr;
+    const double maxDelay = static_cast<double>(left.size() - 3);
+    f.delaySamples = std::clamp(wobble + s.timeSamples, 1.0, maxDelay);
+
+    const double readL = left.readBehind(writeIndex, f.delaySamples);
+    const double readR = right.readBehind(writeIndex, f.delaySamples);
+
+    const double k = 1.0 + 3.0 * s.age; // tape saturation drive
+    auto colour = [&](int c, double v) {
+        double filtered = tone[c].process(lowCut[c].process(v));
+        if (s.age > 0.0001)
+            filtered = std::tanh(k * filtered) / k;
+        // Frozen, the loop cycles unfiltered so that it neither dulls nor fades.
+        return v * s.freeze + filtered * (1.0 - s.freeze);
+    };
+    f.left = colour(0, readL);
+    f.right = colour(1, readR);
+
+    if (!std::isfinite(f.left) || !std::isfinite(f.right))
+    {
+        reset();
+        return Frame {};
+    }
+
+    const double fb = s.freeze + (1.0 - s.freeze) * s.feedback;
+    left.set(writeIndex, f.input + fb * (f.right * s.ping + f.left * (1.0 - s.ping)));
+    right.set(writeIndex, f.left * fb * s.ping);
+    writeIndex = left.next(writeIndex);
+
+    const double w = widener.get(widenerIndex);
+    widener.set(widenerIndex, 0.9 * f.left);
+    widenerIndex = widener.next(widenerIndex);
+
+    const double direct = 0.9 * f.left;
+    f.stereoLeft = s.ping * 0.9 * f.left + (1.0 - s.ping) * (widenDirect * direct + widenCross * w);
+    f.stereoRight = s.ping * 0.9 * f.right + (1.0 - s.ping) * (widenCross * direct + widenDirect * w);
+    return f;
+}
+
+// ---------------------------------------------------------------------------------------------
+void HatEcho::prepare(double sampleRate)
+{
+    const double sr = sampleRate > 0.0 ? sampleRate : 44100.0;
+    line.setSize(delayLineLength(sr));
+    widener.setSize(widenerLength(sr));
+    silentAfter = line.size() + widener.size();
+    highPass.setHighPass(1500.0, butterworthQ, sr);
+    lowPass.setLowPass(9000.0, butterworthQ, sr);
+    reset();
+}
+
+void HatEcho::reset() noexcept
+{
+    line.clear();
+    widener.clear();
+    writeIndex = widenerIndex = 0;
+    highPass.reset();
+    lowPass.reset();
+    quietSamples = silentAfter;
+}
+
+HatEcho::Frame HatEcho::process(bool hasSend, double send, double delaySamples, double feedback, double freeze) noexcept
+{
+    Frame f;
+    if (line.empty())
+        return f;
+
+    if (!hasSend && isSilent())
+    {
+        line.set(writeIndex, 0.0);
+        writeIndex = line.next(writeIndex);
+        widener.set(widenerIndex, 0.0);
+        widenerIndex = widener.next(widenerIndex);
+        return f;
+    }
+
+    f.input = hasSend ? send * 4.0 * (1.0 - freeze) : 0.0;
+    const double d = std::clamp(delaySamples, 1.0, static_cast<double>(line.size() - 3));
+    f.echo = lowPass.process(highPass.process(line.readBehind(writeIndex, d)));
+    if (!std::isfinite(f.echo) || !std::isfinite(f.input))
+    {
+        reset();
+        return Frame {};
+    }
+
+    const double written = f.input + f.echo * (1.0 - freeze) * std::min(feedback, 0.95);
+    line.set(writeIndex, written);
+    writeIndex = line.next(writeIndex);
+
+    const double w2 = widener.get(widenerIndex);
+    widener.set(widenerIndex, f.echo);
+    widenerIndex = widener.next(widenerIndex);
+
+    constexpr double quiet = 1e-7;
+    if (std::abs(written) < quiet && std::abs(f.echo) < quiet && std::abs(w2) < quiet)
+    {
+        if (quietSamples < silentAfter)
+            ++quietSamples;
+    }
+    else
+        quietSamples = 0;
+
+    f.stereoLeft = 0.9 * (widenDirect * w2 + widenCross * f.echo);
+    f.stereoRight = 0.9 * (widenCross * w2 + widenDirect * f.echo);
+    return f;
+}
+} // namespace talvek::dsp

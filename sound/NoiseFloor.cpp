@@ -1,0 +1,60 @@
+#include "sound/NoiseFloor.h"
+
+#include <cmath>
+
+namespace talvek::dsp
+{
+void NoiseFloor::prepare(double sampleRate) noexcept
+{
+    sr = sampleRate > 0.0 ? sampleRate : 44100.0;
+    for (auto& f : hissLowPass)
+        f.setLowPass(6000.0, 0.7071, sr);
+    crackleLowPass.setLowPass(2500.0, 0.9, sr);
+    reset();
+}
+
+void NoiseFloor::reset() noexcept
+{
+    for (auto& f : hissLowPass)
+        f.reset();
+    crackleLowPass.reset();
+    average[0] = average[1] = 0.0;
+    crackle = 0.0;
+}
+
+NoiseFloor::Frame NoiseFloor::process(double amount) noexcept
+{
+    if (!(amount > 0.0001))
+        return {};
+
+    double hiss[2];
+    for (int c = 0; c < 2; ++c)
+    {
+        const double lp = hissLowPass[c].process(rng.nextBipolar());
+        average[c] += (lp - average[c]) * 0.01; // slow average: the low rumble of the hiss
+        hiss[c] = lp - average[c];
+    }
+
+    if (rng.nextUnit() < (2.0 + 12.0 * amount) / sr)
+    {
+        const double r1 = rng.nextBipolar();
+        const double r2 = rng.nextUnit();
+        crackle = r1 * (0.4 + 0.6 * r2);
+        ++crackles;
+    }
+    else
+    {
+        crackle *= 0.3;
+    }
+    const double k = crackleLowPass.process(crackle);
+
+    const double hissGain = 0.03 * amount * amount;
+    Frame f { 0.25 * k * amount + hissGain * hiss[0], 0.2 * k * amount + hissGain * hiss[1] };
+    if (!std::isfinite(f.left) || !std::isfinite(f.right))
+    {
+        reset();
+        return {};
+    }
+    return f;
+}
+} // namespace talvek::dsp

@@ -1,0 +1,40 @@
+#pragma once
+// Vinyl-style noise floor: a faint stereo hiss with its DC drift removed, and random crackles
+// whose rate grows with the amount (2 + 12 x amount per second). Audio thread, per sample; does
+// nothing and draws no random numbers while the amount is 0.
+
+#include "sound/Dsp.h"
+
+#include <cstdint>
+
+namespace talvek::dsp
+{
+class NoiseFloor
+{
+public:
+    struct Frame
+    {
+        double left = 0.0, right = 0.0;
+    };
+
+    // Designs the 6 kHz hiss and 2.5 kHz crackle low-passes and clears the filters.
+    void prepare(double sampleRate) noexcept;
+    // Clears the filters, the slow averages and the crackle; the generator runs on.
+    void reset() noexcept;
+
+    // amount: the smoothed noise amount 0..1.
+    Frame process(double amount) noexcept;
+
+    // Crackles started since construction.
+    uint64_t cracklesStarted() const noexcept { return crackles; }
+
+private:
+    XorShift32 rng {}; // fixed seed 0x6A09E667
+    Biquad hissLowPass[2];
+    Biquad crackleLowPass;
+    double average[2] {};
+    double crackle = 0.0;
+    double sr = 44100.0;
+    uint64_t crackles = 0;
+};
+} // namespace talvek::dsp
