@@ -7,4 +7,30 @@ if(TARGET talvek_host_tests)
     TALVEK_HOST_PATH="$<TARGET_FILE:talvek-host>"
     TALVEK_VST3_PATH="$<GENEX_EVAL:$<TARGET_PROPERTY:talvek_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>"
     TALVEK_LV2_PATH="$<GENEX_EVAL:$<TARGET_PROPERTY:talvek_LV2,JUCE_PLUGIN_ARTEFACT_FILE>>")
+  # The validator's and the soak's checks are tested on an instrument with switchable faults.
+  target_sources(talvek_host_tests PRIVATE
+    ${PROJECT_SOURCE_DIR}/host/ValidateCommand.cpp
+    ${PROJECT_SOURCE_DIR}/host/SoakCommand.cpp
+    ${PROJECT_SOURCE_DIR}/host/RenderScript.cpp
+    ${PROJECT_SOURCE_DIR}/host/DisplayHost.cpp
+    ${PROJECT_SOURCE_DIR}/host/EngineCommands.cpp
+    ${PROJECT_SOURCE_DIR}/host/Instance.cpp)
 endif()
+
+# The validator on the built bundles. The editor check needs a display, so it runs under
+# xvfb-run where that exists (elsewhere the check reports itself skipped).
+find_program(TALVEK_XVFB_RUN xvfb-run)
+foreach(format VST3 LV2)
+  string(TOLOWER ${format} name)
+  set(command $<TARGET_FILE:talvek-host> validate --plugin
+      "$<GENEX_EVAL:$<TARGET_PROPERTY:talvek_${format},JUCE_PLUGIN_ARTEFACT_FILE>>")
+  if(TALVEK_XVFB_RUN)
+    list(PREPEND command ${TALVEK_XVFB_RUN} -a)
+  endif()
+  add_test(NAME host_validate_${name} COMMAND ${command})
+  set_tests_properties(host_validate_${name} PROPERTIES LABELS "host-validate" TIMEOUT 600)
+endforeach()
+
+# An hour of audio, offline (ctest -L soak).
+add_test(NAME host_soak COMMAND $<TARGET_FILE:talvek-host> soak --minutes 60)
+set_tests_properties(host_soak PROPERTIES LABELS "soak" TIMEOUT 1200)

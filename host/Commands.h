@@ -2,5 +2,22 @@
 
 #include "host/Args.h"
 
+#include <juce_audio_processors/juce_audio_processors.h>
+
 int paramsCommand(const Args& args);
 int renderCommand(const Args& args);
+int latentsCommand(const Args& args);
+int patternCommand(const Args& args);
+// --seed N: regenerates the in-process processor's pattern from seed N (with the knobs it
+// holds) and seeds its generator state with N, so renders are repeatable. True when there is no --seed; false with a message when the
+// seed is not a number or the instance is a loaded plug-in.
+bool applySeed(juce::AudioProcessor& instance, const Args& args);
+int validateCommand(const Args& args);
+int soakCommand(const Args& args);
+int stateCommand(const Args& args);
+int projectCommand(const Args& args);
+
+namespace juce { class AudioProcessor; }
+// Applies --state FILE (a state chunk) and --project FILE to a processor before it runs; false,
+// with a message, when a file cannot be read or is not a project.
+bool applyStartState(juce::AudioProcessor& p, const Args& args);

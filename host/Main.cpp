@@ -1,5 +1,6 @@
 // talvek-host: a headless host for TALVEK, for tests and offline work.
 #include "host/Commands.h"
+#include "host/RenderScript.h"
 
 #include <juce_events/juce_events.h>
 
@@ -13,8 +14,33 @@ const char* const usage =
     "commands:\n"
     "  params                      one tab-separated row per host parameter: index, id, name,\n"
     "                              kind, minimum, maximum, default, and a choice's labels (|)\n"
-    "  render --out FILE.wav       render with the transport running on the internal clock\n"
-    "         [--seconds S] [--sr 48000] [--block 512] [--seed N]\n"
+    "  render --out FILE.wav       render offline; without a script the transport runs on the\n"
+    "         [--seconds S]        internal clock. --seed N fixes the pattern and the generator\n"
+    "         [--sr 48000]         (bit-identical renders); --script FILE drives a play head,\n"
+    "         [--block 512]        transport, parameters, actions and MIDI input (below);\n"
+    "         [--seed N]           --midi-out FILE writes every outgoing MIDI message as\n"
+    "         [--script FILE]      \"sample<TAB>hex bytes\", one a line. Blocks are cut at\n"
+    "         [--midi-out FILE]    event times; the housekeeping timer ticks at 60 Hz of\n"
+    "                              rendered time\n"
+    "  latents --seed N            the 32 latent steps of a seed: 32 arrays of 17 numbers\n"
+    "  pattern --seed N            the generated pattern as one JSON object; --knobs is an\n"
+    "          [--knobs JSON]      object of knob id to number (missing ids: defaults),\n"
+    "          [--overrides JSON]  --overrides an object of rows (acid, dub, acc, cond,\n"
+    "                              condDub) of 32 integers (missing rows: zero)\n"
+    "  pattern                     without --seed: reads lines {\"seed\", \"knobs\", \"overrides\"}\n"
+    "                              from stdin and prints one pattern per line\n"
+    "  validate [--no-editor]      a plug-in validator's checks, one PASS/FAIL/SKIP line each;\n"
+    "           [--seed N]         the editor check needs a display (xvfb-run)\n"
+    "  soak [--minutes 60]         a long offline render with random automation, actions,\n"
+    "       [--window 10]          tempo, transport and position changes; checks samples, notes\n"
+    "       [--tolerance 1.5]      and the cost of the last window against the first\n"
+    "       [--sr 48000] [--block 512] [--seed N]\n"
+    "  state save FILE             write the host's state chunk of a fresh instance\n"
+    "  state load FILE [--save F2] apply a state chunk (and write the chunk it gives back)\n"
+    "  project save FILE           write the project file of a fresh instance (or, with\n"
+    "          [--state CHUNK]     --state, of that state chunk)\n"
+    "  project load FILE           apply a project file (--save F2 writes it back out)\n"
+    "  render --state FILE         (also --project FILE) load it before rendering\n"
     "\n"
     "options for every command:\n"
     "  --standalone                construct the processor as the standalone app does\n"
@@ -24,12 +50,18 @@ const char* const usage =
 
 int main(int argc, char** argv)
 {
-    const Args args(argc, argv, { "standalone", "help" });
+    const Args args(argc, argv, { "standalone", "help", "no-editor" });
     if (args.has("help") || args.words.isEmpty())
     {
-        std::cout << usage;
+        std::cout << usage << "\n" << renderScriptHelp;
         return args.has("help") ? 0 : 2;
     }
+
+    // The engine commands run no processor, so they start without JUCE's message manager.
+    if (args.words[0] == "latents")
+        return latentsCommand(args);
+    if (args.words[0] == "pattern")
+        return patternCommand(args);
 
     // Timers and asynchronous calls of the processor need a message manager; no display is used.
     const juce::ScopedJuceInitialiser_GUI juce;
@@ -38,6 +70,14 @@ int main(int argc, char** argv)
         return paramsCommand(args);
     if (command == "render")
         return renderCommand(args);
+    if (command == "state")
+        return stateCommand(args);
+    if (command == "project")
+        return projectCommand(args);
+    if (command == "validate")
+        return validateCommand(args);
+    if (command == "soak")
+        return soakCommand(args);
     std::cerr << "talvek-host: unknown command '" << command << "'\n" << usage;
     return 2;
 }

@@ -1,13 +1,127 @@
-// talvek-host render: runs the processor offline with the transport running on its internal
-// clock and writes the output as a 32-bit float stereo WAV file.
+// talvek-host render: runs the processor offline and writes the output as a 32-bit float stereo
+// WAV file, optionally driven by a render script (play head, transport, parameters, actions and
+// incoming MIDI at given times) and writing every outgoing MIDI message with its sample time.
+//
+// Everything is deterministic: blocks are cut at the script's event times so an event lands on
+// its exact sample whatever the block size, and the processor's housekeeping timer is not left
+// to the clock of the machine but called between blocks at 60 Hz of rendered time.
 #include "host/Commands.h"
 #include "host/Instance.h"
+#include "host/RenderScript.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include "processor/TalvekProcessor.h"
 
 #include <iostream>
+
+namespace
+{
+bool setParameter(juce::AudioProcessor& p, const ScriptEvent& e)
+{
+    for (auto* param : p.getParameters())
+    {
+        auto* withId = dynamic_cast<juce::HostedAudioProcessorParameter*>(param);
+        if (withId == nullptr || withId->getParameterID() != e.id)
+            continue;
+        float norm = float(e.value);
+        if (!e.normalised)
+        {
+            auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(param);
+            if (ranged == nullptr)
+                return false; // a loaded plug-in's parameters take normalised values only
+            norm = ranged->convertTo0to1(float(e.value));
+        }
+        param->beginChangeGesture();
+        param->setValueNotifyingHost(juce::jlimit(0.0f, 1.0f, norm));
+        param->endChangeGesture();
+        return true;
+    }
+    return false;
+}
+
+// Applies one event; false with a message for one the processor cannot take.
+bool apply(juce::AudioProcessor& p, TalvekProcessor* own, ScriptedPlayHead* head, const ScriptEvent& e,
+           juce::MidiBuffer& midi, juce::int64 blockStart)
+{
+    switch (e.kind)
+    {
+    case ScriptEvent::param:
+        if (!setParameter(p, e))
+        {
+            std::cerr << "render: no parameter '" << e.id << "' that takes this value\n";
+            return false;
+        }
+        return true;
+    case ScriptEvent::midi: midi.addEvent(e.message, int(e.at - blockStart)); return true;
+    case ScriptEvent::transport:
+        if (head != nullptr)
+            head->setPlaying(e.flag);
+        else if (own != nullptr)
+            own->playRequest = e.flag;
+        return true;
+    case ScriptEvent::tempo:
+        if (head != nullptr && head->hasTempo())
+            head->setTempo(e.value);
+        else if (own != nullptr)
+            own->internalBpm = float(juce::jlimit(20.0, 300.0, e.value));
+        return true;
+    case ScriptEvent::locate:
+        if (head != nullptr)
+            head->locate(e.value);
+        return true;
+    default: break;
+    }
+    if (own == nullptr)
+    {
+        std::cerr << "render: actions, slots and pads need the in-process processor\n";
+        return false;
+    }
+    switch (e.kind)
+    {
+    case ScriptEvent::action: own->doAction(e.number); break;
+    case ScriptEvent::slot:
+        if (e.mode >= 0 && e.mode <= 3)
+            own->doSlot(e.number, TalvekProcessor::SlotMode(e.mode));
+        break;
+    case ScriptEvent::pad:
+        own->pageMomentary[size_t(e.number)] = e.flag;
+        break;
+    default: break;
+    }
+    return true;
+}
+
+// The fixed state of a reproducible render: the generator's state and the pattern from the
+// seed, with the script's knobs, through the same call a preset uses.
+bool fixState(TalvekProcessor& own, juce::uint32 seed, const juce::NamedValueSet& knobValues)
+{
+    talvek::Knobs knobs = talvek::defaultKnobs;
+    for (const auto& kv : knobValues)
+    {
+        const int i = talvek::knobIndex(kv.name.toString().toRawUTF8());
+        if (i < 0)
+        {
+            std::cerr << "render: no knob '" << kv.name.toString() << "'\n";
+            return false;
+        }
+        knobs[i] = double(kv.value);
+    }
+    {
+        const juce::SpinLock::ScopedLockType lock(own.engineLock);
+        own.engine.rng = seed;
+    }
+    own.armPreset(seed, knobs);
+    return true;
+}
+
+void writeMidiLine(juce::OutputStream& out, juce::int64 time, const juce::uint8* data, int size)
+{
+    juce::String line(time);
+    line << "\t" << juce::String::toHexString(data, size, 1);
+    out << line << "\n";
+}
+} // namespace
 
 int renderCommand(const Args& args)
 {
@@ -21,42 +135,117 @@ int renderCommand(const Args& args)
         return 2;
     }
 
+    const auto cwd = juce::File::getCurrentWorkingDirectory();
+    RenderScript script;
+    if (args.has("script"))
+    {
+        const juce::File file = cwd.getChildFile(args.get("script"));
+        juce::String error;
+        if (!file.existsAsFile() || !parseRenderScript(file.loadFileAsString(), sr, script, error))
+        {
+            std::cerr << "render: " << (file.existsAsFile() ? error : "no script file " + file.getFullPathName())
+                      << "\n";
+            return 2;
+        }
+    }
+
     auto instance = makeInstance(args, sr, block);
     if (instance == nullptr)
         return 1;
+    auto* own = dynamic_cast<TalvekProcessor*>(instance.get());
+    if (own != nullptr)
+        own->stopTimer(); // its housekeeping runs from the render loop below
     instance->enableAllBuses();
     instance->setRateAndBufferSizeDetails(sr, block);
     instance->prepareToPlay(sr, block);
 
-    const juce::File outFile = juce::File::getCurrentWorkingDirectory().getChildFile(outPath);
+    // A saved state or project first, then the script's seed and knobs, then --seed.
+    if (!applyStartState(*instance, args))
+        return 1;
+    if (script.seed && (own == nullptr || !fixState(*own, *script.seed, script.knobs)))
+    {
+        if (own == nullptr)
+            std::cerr << "render: a script's seed needs the in-process processor\n";
+        return 2;
+    }
+    if (!applySeed(*instance, args))
+        return 2;
+
+    std::unique_ptr<ScriptedPlayHead> head;
+    if (script.head.present)
+    {
+        head = std::make_unique<ScriptedPlayHead>(script.head, sr);
+        instance->setPlayHead(head.get());
+    }
+
+    const juce::File outFile = cwd.getChildFile(outPath);
     outFile.deleteFile();
-    auto stream = std::make_unique<juce::FileOutputStream>(outFile);
-    juce::WavAudioFormat wav;
+    auto fileStream = std::make_unique<juce::FileOutputStream>(outFile);
     std::unique_ptr<juce::AudioFormatWriter> writer;
-    if (stream->openedOk())
-        writer.reset(wav.createWriterFor(stream.get(), sr, 2, 32, {}, 0));
+    if (fileStream->openedOk())
+    {
+        std::unique_ptr<juce::OutputStream> stream = std::move(fileStream); // taken by the writer
+        const auto options = juce::AudioFormatWriterOptions {}
+                                 .withSampleRate(sr)
+                                 .withNumChannels(2)
+                                 .withBitsPerSample(32)
+                                 .withSampleFormat(juce::AudioFormatWriterOptions::SampleFormat::floatingPoint);
+        writer = juce::WavAudioFormat().createWriterFor(stream, options);
+    }
     if (writer == nullptr)
     {
         std::cerr << "render: cannot write " << outFile.getFullPathName() << "\n";
         return 1;
     }
-    stream.release();
 
-    const int channels = juce::jmax(2, instance->getTotalNumOutputChannels());
+    std::unique_ptr<juce::FileOutputStream> midiOut;
+    if (args.has("midi-out"))
+    {
+        const juce::File f = cwd.getChildFile(args.get("midi-out"));
+        f.deleteFile();
+        midiOut = std::make_unique<juce::FileOutputStream>(f);
+        if (!midiOut->openedOk())
+        {
+            std::cerr << "render: cannot write " << f.getFullPathName() << "\n";
+            return 1;
+        }
+    }
+
+    const int channels = juce::jmax(2, instance->getTotalNumOutputChannels(), instance->getTotalNumInputChannels());
     juce::AudioBuffer<float> buffer(channels, block);
     juce::MidiBuffer midi;
     const juce::int64 total = juce::int64(seconds * sr + 0.5);
+    size_t nextEvent = 0;
+    juce::int64 ticks = 0;
     for (juce::int64 done = 0; done < total;)
     {
-        const int n = int(juce::jmin<juce::int64>(block, total - done));
-        buffer.setSize(channels, n, false, false, true);
-        buffer.clear();
         midi.clear();
+        while (nextEvent < script.events.size() && script.events[nextEvent].at <= done)
+            if (!apply(*instance, own, head.get(), script.events[nextEvent++], midi, done))
+                return 2;
+        juce::int64 n = juce::jmin<juce::int64>(block, total - done);
+        if (nextEvent < script.events.size())
+            n = juce::jmin(n, script.events[nextEvent].at - done);
+
+        buffer.setSize(channels, int(n), false, false, true);
+        buffer.clear();
         instance->processBlock(buffer, midi);
         if (instance->getTotalNumOutputChannels() == 1)
-            buffer.copyFrom(1, 0, buffer, 0, 0, n);
-        writer->writeFromAudioSampleBuffer(buffer, 0, n);
+            buffer.copyFrom(1, 0, buffer, 0, 0, int(n));
+        writer->writeFromAudioSampleBuffer(buffer, 0, int(n));
+        if (midiOut != nullptr)
+            for (const auto meta : midi)
+                writeMidiLine(*midiOut, done + meta.samplePosition, meta.data, meta.numBytes);
         done += n;
+        if (head != nullptr)
+            head->advance(int(n));
+
+        // Housekeeping ticks whose time has come, 60 a second of rendered time.
+        while (own != nullptr && juce::int64(double(ticks) * sr / 60.0) <= done)
+        {
+            own->timerCallback();
+            ++ticks;
+        }
     }
     writer.reset();
     instance->releaseResources();

@@ -2,6 +2,9 @@
 
 namespace talvek
 {
+const char* const laneDensityIds[8] = { "beatKickDens", "beatHatDens", "beatOpenDens", "beatRimDens",
+                                        "beatSnareDens", "beatTomDens", "beatZapDens", "beatShakerDens" };
+
 void ParamCache::fill(juce::AudioProcessorValueTreeState& tree)
 {
     auto get = [&tree](const juce::String& id) { return tree.getRawParameterValue(id); };
@@ -43,13 +46,11 @@ void ParamCache::fill(juce::AudioProcessorValueTreeState& tree)
     for (const auto& n : named)
         *n.slot = get(n.id);
 
-    const char* const densities[8] = { "beatKickDens", "beatHatDens", "beatOpenDens", "beatRimDens",
-                                       "beatSnareDens", "beatTomDens", "beatZapDens", "beatShakerDens" };
     const char* const levels[8] = { nullptr, "beatHat", "beatOpen", "beatRim",
                                     "beatSnare", "beatTom", "beatZap", "beatShaker" };
     for (int lane = 0; lane < 8; ++lane)
     {
-        laneDensityParams[lane] = get(densities[lane]);
+        laneDensityParams[lane] = get(laneDensityIds[lane]);
         laneLevelParams[lane] = levels[lane] != nullptr ? get(levels[lane]) : nullptr;
     }
 

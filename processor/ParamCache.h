@@ -12,6 +12,9 @@ namespace talvek
 {
 using ParamPtr = std::atomic<float>*;
 
+// Parameter ids of the eight drum lanes' densities, in lane order.
+extern const char* const laneDensityIds[8];
+
 struct ParamCache
 {
     ParamPtr knobParams[numKnobs] {};

@@ -27,8 +27,13 @@ TalvekProcessor::TalvekProcessor()
       isStandalone(wrapperType == juce::AudioProcessor::wrapperType_Standalone)
 {
     playRequest = !isStandalone;
+    // The standalone application listens to a line input; hosts route audio into plug-ins
+    // themselves, so those keep no input bus.
+    if (isStandalone)
+        addBus(true);
 
     cache.fill(parameters);
+    setLfoDraw({});
 
     // A fresh instance already has a pattern: a random seed with the knobs' defaults.
     engine.rng = juce::uint32(juce::Random::getSystemRandom().nextInt());
@@ -105,6 +110,9 @@ void TalvekProcessor::buildIndexTables()
     energyIndex = paramIndex("energy");
     rootSeqOnIndex = paramIndex("rootSeqOn");
     dubRateIndex = paramIndex("dubRate");
+    beatPatternIndex = paramIndex("beatPattern");
+    for (size_t lane = 0; lane < 8; ++lane)
+        laneDensityIndex[lane] = paramIndex(talvek::laneDensityIds[lane]);
 }
 
 talvek::Knobs TalvekProcessor::readKnobs() const
@@ -139,44 +147,37 @@ int TalvekProcessor::paramIndex(const juce::String& id) const
 bool TalvekProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
 {
     const auto out = layouts.outputBuses.isEmpty() ? juce::AudioChannelSet() : layouts.outputBuses.getReference(0);
-    return out == juce::AudioChannelSet::stereo() || out == juce::AudioChannelSet::mono();
+    if (out != juce::AudioChannelSet::stereo() && out != juce::AudioChannelSet::mono())
+        return false;
+    if (!isStandalone || layouts.inputBuses.isEmpty())
+        return true;
+    const auto in = layouts.inputBuses.getReference(0);
+    return in.isDisabled() || in == juce::AudioChannelSet::stereo() || in == juce::AudioChannelSet::mono();
 }
 
-void TalvekProcessor::prepareToPlay(double newSampleRate, int)
+bool TalvekProcessor::canAddBus(bool isInput) const
 {
-    sampleRate = newSampleRate > 0.0 ? newSampleRate : 44100.0;
-    synth.prepare(sampleRate);
+    return isInput && isStandalone && getBusCount(true) == 0;
 }
 
-void TalvekProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+bool TalvekProcessor::canApplyBusCountChange(bool isInput, bool isAdding, BusProperties& out)
 {
-    const juce::ScopedNoDenormals noDenormals;
-    if (buffer.getNumSamples() <= 0)
-        return;
-    juce::ignoreUnused(midi);
-    buffer.clear();
+    if (!isAdding || !canAddBus(isInput))
+        return false;
+    out.busName = "Entrada";
+    out.defaultLayout = juce::AudioChannelSet::stereo();
+    out.isActivatedByDefault = true;
+    return true;
+}
+
+void TalvekProcessor::prepareToPlay(double newSampleRate, int samplesPerBlock)
+{
+    sampleRate = newSampleRate > 0.0 && std::isfinite(newSampleRate) ? newSampleRate : 44100.0;
+    prepareSound();
+    prepareMidi(samplesPerBlock);
 }
 
 juce::AudioProcessorEditor* TalvekProcessor::createEditor()
 {
     return new TalvekEditor(*this);
-}
-
-void TalvekProcessor::getStateInformation(juce::MemoryBlock& destData)
-{
-    if (auto xml = parameters.copyState().createXml())
-        copyXmlToBinary(*xml, destData);
-}
-
-void TalvekProcessor::setStateInformation(const void* data, int sizeInBytes)
-{
-    if (data == nullptr || sizeInBytes <= 0)
-        return;
-    if (auto xml = getXmlFromBinary(data, sizeInBytes))
-        if (xml->hasTagName(parameters.state.getType()))
-            parameters.replaceState(juce::ValueTree::fromXml(*xml));
-}
-
-void TalvekProcessor::timerCallback()
-{
 }

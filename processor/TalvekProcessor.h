@@ -6,14 +6,22 @@
 
 #include "engine/Beat.h"
 #include "engine/Engine.h"
+#include "engine/Lfo.h"
 #include "engine/PatternDna.h"
+#include "processor/EngineAction.h"
 #include "processor/ParamCache.h"
 #include "processor/ParameterLayout.h"
+#include "processor/SequencerTypes.h"
 #include "sound/Recorder.h"
 #include "sound/Synth.h"
 
 #include <array>
 #include <atomic>
+
+namespace talvek
+{
+struct BeatImage;
+}
 
 class TalvekProcessor : public juce::AudioProcessor, public juce::ChangeBroadcaster, public juce::Timer
 {
@@ -48,6 +56,9 @@ public:
     void getStateInformation(juce::MemoryBlock& destData) override;
     void setStateInformation(const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
+    // The standalone build adds its one line-input bus through these; plug-ins keep none.
+    bool canAddBus(bool isInput) const override;
+    bool canApplyBusCountChange(bool isInput, bool isAdding, BusProperties& out) override;
     void timerCallback() override;
 
     // The knobs as the engine should see them: the engine's own decided values while the timer
@@ -58,15 +69,94 @@ public:
     // The knobs that are played: sway, the Fill pad and energy laid over k. Caller holds engineLock.
     talvek::Knobs perfKnobs(talvek::Knobs k) const;
 
+    // ---- Engine commands (processor/EngineCommands.cpp). While `running`, whatever would
+    // replace the pattern becomes the engine's pending action for the next launch point; when
+    // stopped it happens at once with an undo entry. doAction (except play and the throws),
+    // doSlot and armPreset take engineLock themselves: call them without it.
+    void doAction(int action);
+    void doSlot(int slot, SlotMode mode); // slots 0..7; others do nothing
+    void armPreset(juce::uint32 seed, const talvek::Knobs& knobs);
+    // Loads the active slot's drum data into the drum module when the active slot changed.
+    // Caller holds engineLock (the slot records live under it).
+    void beatSlotSync();
+    // Moves every armed parameter value to the pending host values and performs an armed drum
+    // clear: what lands with a preset. Any thread.
+    void landArmedValues();
+
+    // Both LFOs' settings from the parameters; sets[i].drawn points into points[i]. No lock.
+    using LfoPoints = std::array<std::array<double, talvek::numLfoPoints>, 2>;
+    void lfoSets(std::array<talvek::LfoSet, 2>& sets, LfoPoints& points) const;
+    // The drawn shapes as the list [{pts, steps}, {pts, steps}]; a missing or malformed entry
+    // gives that LFO the default sine. No lock (the points are atomics).
+    void setLfoDraw(const juce::var& value);
+    void setLfoDrawOne(int lfo, const juce::var& shape);
+
     // The sound half of a block (processor/SoundBlock.cpp). readSound turns the sound parameters,
     // LFO offsets and performance effects into the synth's settings for this block (called
-    // before the engine lock is taken); renderSound renders the drums, voices, effects and master
-    // into the output and feeds the meters and the recorder (called with the lock held).
+    // without the engine lock: it takes the lock itself just to copy the knobs); renderSound
+    // renders the drums, voices, effects and master into the output, publishes the band levels
+    // and feeds the recorder (called with the lock held).
     void readSound(double bpm);
     void renderSound(juce::AudioBuffer<float>& buffer, int numSamples);
+    // prepareToPlay's sound half: sizes and clears the voices, effects, drums and scratch
+    // buffers for sampleRate and makes the sound settings current.
+    void prepareSound();
+
+    // ---- Step playback (processor/StepPlayback.cpp), audio thread with engineLock held.
+    // One sixteenth: launch points, chain, drift, root sequence, morph, LFOs, drums and every
+    // line's voice events and MIDI. step counts inside the pattern; time is absolute samples.
+    void playStep(int step, juce::int64 time, double samplesPerStep, juce::int64 globalStep);
+    // The drum module's step with its notes delivered to the note-out queue on channel 10.
+    void beatStep(juce::int64 time, double samplesPerStep, juce::int64 globalStep);
+    void releaseAcid(juce::int64 time); // ends both acid lines
+    void releaseAll(juce::int64 time);  // ends everything (stop, position jump)
 
     // Index of a parameter id in paramList, or -1.
     int paramIndex(const juce::String& id) const;
+
+    // ---- Persistence. The host's state chunk (processor/StateChunk.cpp) and the project object
+    // (processor/Project.cpp) are built from the forms below (processor/PersistForms.cpp) and
+    // the UI store (processor/UiStore.cpp). Loaders read and check everything before they change
+    // anything: a rejected chunk or project leaves the instrument as it was.
+    // Project object: message thread. loadProject is false, changing nothing, unless "format"
+    // is "talvek".
+    juce::var getProject();
+    bool loadProject(const juce::var& project);
+    // The engine state object of a copy taken under engineLock; reads internalBpm.
+    juce::var engineToVar(const talvek::Engine& copy) const;
+    bool engineFromVar(talvek::Engine& e, const juce::var& v) const;
+    // Rebuilds the live engine from an engine state object, or without one from the UI store's
+    // "talv.params", "talv.home" and "talv.slots". Takes engineLock twice, only to copy.
+    void loadEngineState(const juce::var& v);
+    juce::var getBeatState() const; // takes engineLock for the slot records
+    void setBeatState(const juce::var& v);
+    // The live lanes by atomics, then the slot records and currentBeatSlot under engineLock.
+    void applyBeatImage(const talvek::BeatImage& image);
+    juce::var getRootSeq() const;
+    void setRootSeq(const juce::var& v);
+    juce::var getLfoDraw() const;
+    // MIDI map text forms and map object (message thread).
+    static juce::String keyString(int key, int kind);
+    int targetCode(const juce::String& text) const;
+    juce::String targetString(int code) const;
+    juce::var getMidiMap() const;
+    void setMapFromVar(const juce::var& v);
+    // Writes every map entry once with its final code, then bumps mapRevision.
+    void applyMapCodes(const std::array<juce::int32, 4096>& codes);
+    // Port settings as the state chunk and the engine view carry them. The names are handed
+    // over under portNamesLock: a host may load state on any thread.
+    juce::var getVoicePorts() const;
+    juce::var getMidiSetup() const; // takes inFilterLock for the inputs
+    juce::String getClockPort() const;
+    std::array<juce::String, 4> getVoicePortNames() const;
+    void setPortNames(const juce::String& clockPort, const std::array<juce::String, 4>& voicePorts);
+    // UI store: a deep copy under uiStoreLock; refreshExtras re-reads the keys the native side
+    // acts on ("talv.acid2").
+    juce::var getUiStore() const;
+    void refreshExtras();
+    // After a load: the timer's crossfade stage takes the loaded "xfade", "xfA" and "xfB" as
+    // already applied, so its next tick does not blend the slots over what was loaded.
+    void noteLoadedCrossfade();
 
     // The one instance in the process that owns the Launchpad ports (null when none).
     static std::atomic<TalvekProcessor*> lpOwner;
@@ -121,8 +211,8 @@ public:
     juce::Random diceRandom;
     std::array<std::array<juce::int32, 8>, 3> lpFaderIndex {};
     std::atomic<bool> acid2Enabled { false };
-    std::atomic<bool> throwAcidHeld { false }, throwDubHeld { false };
-    double throwAcidLevel = 0.0, throwDubLevel = 0.0;
+    std::atomic<bool> throwAcidHeld { false }, throwDubHeld { false }, beatThrowHeld { false };
+    double throwAcidLevel = 0.0, throwDubLevel = 0.0, beatThrowLevel = 0.0;
     std::array<std::atomic<float>, maxIndexedParams> armedValues; // normalised, -1 = none
     std::atomic<bool> armedPending { false }, armedBeatClear { false };
     std::array<std::atomic<float>, 10> lfoOffsets;
@@ -143,6 +233,7 @@ public:
     juce::int32 rootSeqPos = -1, rootSeqCounter = 0;
     float lastXfade = -1.0f;
     juce::int32 lastXfadeA = -1, lastXfadeB = -1;
+    juce::CriticalSection portNamesLock; // guards clockPortName and voicePortNames
     juce::String clockPortName { "auto" };
     std::array<juce::String, 4> voicePortNames;
     std::array<juce::int32, 4> voiceChannels { 1, 2, 3, 6 };
@@ -159,6 +250,9 @@ public:
     talvek::mod::Beat beat;
     std::array<talvek::BeatSlot, 8> beatSlots {};
     juce::int32 currentBeatSlot = -1;
+    // Indices of "beatPattern" and the eight lane densities, which a slot's drum data sets.
+    juce::int32 beatPatternIndex = -1;
+    std::array<juce::int32, 8> laneDensityIndex {};
 
     // ---- Group 8: services
     bool servicesOff = false;
@@ -171,7 +265,22 @@ public:
     std::atomic<float> bandLow { 0.0f }, bandHigh { 0.0f };
     juce::int64 samplePos = 0;
     bool running = false;
-    double expectedPosition = -1.0;
+    // Block processing's clocks and MIDI state (processor/BlockProcess.cpp, MidiOutput.cpp).
+    talvek::ClockInput clockIn;
+    talvek::StepClock stepClock;
+    talvek::StepPlayState play;
+    talvek::LfoTimeline lfoTimeline;
+    talvek::NoteOutQueue noteOut;
+    talvek::ControllerOutput ccOut;
+    talvek::ClockOutput clockOut;
+    // This block's outgoing notes, controllers, clock and clock thru (sized by prepareMidi).
+    juce::MidiBuffer noteBuffer, ccBuffer, clockBuffer, thruBuffer;
+    std::atomic<juce::int32> publishedBeatStep { 0 };
+    std::atomic<juce::int64> publishedGlobalStep { 0 };
+    std::atomic<bool> panicRequest { false };
+    std::atomic<juce::int32> portSent { 0 };
+    bool portsActive = false;
+    std::array<bool, 16 * 128> notesSounding {}; // by channel and note, as sent
     std::atomic<bool> playRequest { true };
     std::atomic<float> internalBpm { 126.0f }, effectiveBpm { 126.0f };
     std::atomic<juce::int32> publishedStep { -1 }, publishedDubStep { -1 };
@@ -179,8 +288,33 @@ public:
     juce::CriticalSection uiStoreLock;
     juce::DynamicObject::Ptr uiStore { new juce::DynamicObject() };
 
+    // prepareToPlay's MIDI half: reserves the block's MIDI buffers so no block allocates.
+    void prepareMidi(int blockSize);
+
 private:
     void buildIndexTables();
+
+    // Stages of processBlock before the engine lock (processor/BlockProcess.cpp).
+    void keyboardPlaySwitch();
+    void readClockInput(const juce::MidiBuffer& in, int clockMode);
+    void readHostInput(const juce::MidiBuffer& in);
+    void keyboardNote(const juce::MidiMessage& m, juce::int64 t);
+    void rootInput(int key);
+    void advanceThrows(int numSamples);
+    // Stages with the lock held.
+    void transport(bool shouldRun);
+    void scheduleSteps(int numSamples, double bpm, int clockMode, bool hostSync, double ppq);
+    void nextCounterStep(juce::int64 time, double sps);
+
+    // MIDI output (processor/MidiOutput.cpp), after step scheduling.
+    void writeMidiOutput(juce::MidiBuffer& out, int numSamples, double bpm, int clockMode);
+    void noteQueueToBuffer(int numSamples);
+    void controllerOutput(int numSamples, bool active);
+
+    // Housekeeping stages (processor/Housekeeping.cpp), run in order by timerCallback.
+    void crossfadeSlots();
+    void publishKnobs();
+    void applyPendingValues();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(TalvekProcessor)
 };

@@ -7,7 +7,11 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${TALVEK_BUILD_DIR:-$root/build}
 jobs=${TALVEK_JOBS:-$(nproc)}
 
-stage() { echo; echo "=== $1 ($(date +%T))"; }
+stage() {
+  [[ -n ${stage_name:-} ]] && echo "--- $stage_name: $((SECONDS - stage_t0)) s"
+  stage_name=$1 stage_t0=$SECONDS
+  echo; echo "=== $1 ($(date +%T))"
+}
 t0=$SECONDS
 
 stage "packages"
@@ -22,5 +26,22 @@ stage "ctest"
 stage "LV2 bundle"
 bash "$root/scripts/check-lv2.sh" "$build/talvek_artefacts/Release/LV2"
 
+# The gates. Run after the Release tests, not beside them: the soak and the validator time
+# themselves. Each stage prints its own time. TALVEK_GATES=off stops here (a quick local run).
+if [[ ${TALVEK_GATES:-on} == off ]]; then
+  echo "--- $stage_name: $((SECONDS - stage_t0)) s"
+  echo; echo "all stages passed in $((SECONDS - t0)) s (gates skipped: TALVEK_GATES=off)"
+  exit 0
+fi
+stage "sanitizers (ASan+UBSan, TSan, RTSan)"
+TALVEK_SANITIZE_DIR=${TALVEK_SANITIZE_DIR:-$root/build-sanitize} bash "$root/scripts/sanitize.sh"
+
+stage "fuzzing (${TALVEK_FUZZ_SECONDS:-60} s per target)"
+TALVEK_SANITIZE_DIR=${TALVEK_SANITIZE_DIR:-$root/build-sanitize} bash "$root/scripts/fuzz.sh" "${TALVEK_FUZZ_SECONDS:-60}"
+
+stage "performance against perf/baseline.tsv"
+TALVEK_BUILD_DIR=$build bash "$root/scripts/perf.sh"
+
+echo "--- $stage_name: $((SECONDS - stage_t0)) s"
 echo
 echo "all stages passed in $((SECONDS - t0)) s"

@@ -74,7 +74,10 @@ TapeDelay::Frame TapeDelay::process(double rawInput, const DelaySettings& s) noe
     // Wow at 0.5 Hz and flutter at 6.3 Hz, scaled by the tape age.
     advancePhase(wowPhase, 0.5 / sr);
     advancePhase(flutterPhase, 6.3 / sr);
-    const double wobble = (0.004 * std::sin(twoPi * wowPhase) + 0.00035 * std::sin(twoPi * flutterPhase)) * s.age * sr;
+    // Without age the wobble is exactly 0: skip the two sines.
+    const double wobble = s.age != 0.0
+        ? (0.004 * std::sin(twoPi * wowPhase) + 0.00035 * std::sin(twoPi * flutterPhase)) * s.age * sr
+        : 0.0;
     const double maxDelay = static_cast<double>(left.size() - 3);
     f.delaySamples = std::clamp(wobble + s.timeSamples, 1.0, maxDelay);
 
@@ -95,17 +98,16 @@ TapeDelay::Frame TapeDelay::process(double rawInput, const DelaySettings& s) noe
     if (!std::isfinite(f.left) || !std::isfinite(f.right))
     {
         reset();
+        advance();
         return Frame {};
     }
 
     const double fb = s.freeze + (1.0 - s.freeze) * s.feedback;
     left.set(writeIndex, f.input + fb * (f.right * s.ping + f.left * (1.0 - s.ping)));
     right.set(writeIndex, f.left * fb * s.ping);
-    writeIndex = left.next(writeIndex);
-
     const double w = widener.get(widenerIndex);
     widener.set(widenerIndex, 0.9 * f.left);
-    widenerIndex = widener.next(widenerIndex);
+    advance();
 
     const double direct = 0.9 * f.left;
     f.stereoLeft = s.ping * 0.9 * f.left + (1.0 - s.ping) * (widenDirect * direct + widenCross * w);
@@ -122,14 +124,15 @@ void HatEcho::prepare(double sampleRate)
     silentAfter = line.size() + widener.size();
     highPass.setHighPass(1500.0, butterworthQ, sr);
     lowPass.setLowPass(9000.0, butterworthQ, sr);
+    writeIndex = widenerIndex = 0;
     reset();
 }
 
 void HatEcho::reset() noexcept
 {
+    // The indices run on, in step with the delay's, which a reset does not move either.
     line.clear();
     widener.clear();
-    writeIndex = widenerIndex = 0;
     highPass.reset();
     lowPass.reset();
     quietSamples = silentAfter;
@@ -156,6 +159,8 @@ HatEcho::Frame HatEcho::process(bool hasSend, double send, double delaySamples, 
     if (!std::isfinite(f.echo) || !std::isfinite(f.input))
     {
         reset();
+        writeIndex = line.next(writeIndex);
+        widenerIndex = widener.next(widenerIndex);
         return Frame {};
     }
 

@@ -51,6 +51,12 @@ public:
     int lineLength() const noexcept { return left.size(); }
 
 private:
+    void advance() noexcept
+    {
+        writeIndex = left.next(writeIndex);
+        widenerIndex = widener.next(widenerIndex);
+    }
+
     double sr = 44100.0;
     FloatLine left, right, widener;
     int writeIndex = 0, widenerIndex = 0;

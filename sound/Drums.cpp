@@ -168,23 +168,30 @@ void Drums::reset() noexcept
     resting = true;
 }
 
+bool Drums::isQuiet() const noexcept
+{
+    return !(masterLevel > awake || kick.ampEnv > awake || kick.duckEnv > awake || hats.closedEnv > awake
+             || hats.openEnv > awake || rim.env1 > awake || snare.noiseEnv > awake || tom.ampEnv > awake
+             || zap.mainEnv > awake || shaker.decayEnv > awake || shaker.soundEnv > awake
+             || space.peak > 0.00001);
+}
+
 bool Drums::isActive(const mod::BeatSettings& s, const mod::BeatTriggers& triggers) const noexcept
 {
-    return s.on || triggers.count > 0 || masterLevel > awake || kick.ampEnv > awake || kick.duckEnv > awake
-        || hats.closedEnv > awake || hats.openEnv > awake || rim.env1 > awake || snare.noiseEnv > awake
-        || tom.ampEnv > awake || zap.mainEnv > awake || shaker.decayEnv > awake || shaker.soundEnv > awake
-        || space.peak > 0.00001;
+    return s.on || triggers.count > 0 || !isQuiet();
 }
 
 void Drums::computeSnareDecay(double snareDecay) noexcept
 {
+    if (!std::isfinite(snareDecay))
+        snareDecay = 0.5;
     if (snare.decayValid && std::abs(snareDecay - snare.decayFor) <= 0.0001)
         return;
     const double u = snareDecay - 0.5;
     snare.noiseDecay = decayFactor(0.13 * std::exp2(3.0 * u), sr);
     snare.toneDecay = decayFactor(0.05 * std::exp2(2.0 * u), sr);
     snare.decayFor = snareDecay;
-    snare.decayValid = std::isfinite(snareDecay);
+    snare.decayValid = true;
 }
 
 void Drums::applyHit(const mod::BeatTrigger& hit) noexcept
@@ -248,18 +255,18 @@ bool Drums::statesFinite() const noexcept
     return std::isfinite(sum);
 }
 
-bool Drums::render(const mod::BeatSettings& s, double energy, mod::BeatTriggers& triggers, int64_t startTime,
-                   int numFrames, float* const* channels) noexcept
+int Drums::render(const mod::BeatSettings& s, double energy, mod::BeatTriggers& triggers, int64_t startTime,
+                  int numFrames, float* const* channels) noexcept
 {
     if (!prepared || numFrames <= 0 || numFrames > maxFrames || channels == nullptr)
-        return false;
+        return 0;
     if (!isActive(s, triggers))
     {
         // Everything left is below -80 dB. Coming to rest in the initial state makes the next
-        // hit independent of where a block boundary fell during the tail.
+        // hit independent of how long the section sat idle.
         if (!resting)
             reset();
-        return false;
+        return 0;
     }
     resting = false;
 
@@ -322,6 +329,11 @@ bool Drums::render(const mod::BeatSettings& s, double energy, mod::BeatTriggers&
 
     for (int i = 0; i < numFrames; ++i)
     {
+        if (!s.on && triggers.count == 0 && isQuiet())
+        {
+            reset();
+            return i;
+        }
         const int64_t t = startTime + i;
 
         // 1. Hits due now (or overdue).
@@ -508,6 +520,6 @@ bool Drums::render(const mod::BeatSettings& s, double energy, mod::BeatTriggers&
         outSpace[i] = static_cast<float>(spaceSend);
         outHat[i] = static_cast<float>(hatSend);
     }
-    return true;
+    return numFrames;
 }
 } // namespace talvek::dsp

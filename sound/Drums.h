@@ -41,13 +41,19 @@ public:
     // True when the block needs rendering: drums on, a hit queued, or something still sounding.
     bool isActive(const mod::BeatSettings& s, const mod::BeatTriggers& triggers) const noexcept;
 
-    // Renders numFrames samples from the absolute sample index startTime into channels[0..4]
-    // (each at least numFrames long), applying and removing every hit that falls due. energy is
-    // the performance energy -1..1 (below 0 it lowers the level and the duck). Returns
-    // false, writing nothing, when the block is longer than maxFrames, the drums are idle or
-    // prepare has not run: the channels are then absent for this block.
-    bool render(const mod::BeatSettings& s, double energy, mod::BeatTriggers& triggers, int64_t startTime,
-                int numFrames, float* const* channels) noexcept;
+    // Renders up to numFrames samples from the absolute sample index startTime into
+    // channels[0..4] (each at least numFrames long), applying and removing every hit that falls
+    // due. energy is the performance energy -1..1 (below 0 it lowers the level and the duck).
+    // Returns how many frames were written: 0 when the block is longer than maxFrames, the drums
+    // are idle or prepare has not run; fewer than numFrames when the drums fall idle inside the
+    // block (switched off and every tail below -80 dB). The channels are absent after that.
+    // The idle point is decided per sample, so it does not depend on the block size.
+    int render(const mod::BeatSettings& s, double energy, mod::BeatTriggers& triggers, int64_t startTime,
+               int numFrames, float* const* channels) noexcept;
+
+    // Forgets the cached snare decay factors, so that the next block computes them afresh (also
+    // for a snare decay of exactly 0, and for a new sample rate).
+    void invalidateSnareDecay() noexcept { snare.decayValid = false; }
 
     double getSampleRate() const noexcept { return sr; }
 
@@ -57,6 +63,7 @@ private:
     void applyHit(const mod::BeatTrigger& hit) noexcept;
     void computeSnareDecay(double snareDecay) noexcept;
     bool statesFinite() const noexcept;
+    bool isQuiet() const noexcept; // every envelope and the space's tail below the idle levels
 
     double sr = 44100.0;
     bool prepared = false;

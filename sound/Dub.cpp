@@ -15,6 +15,16 @@ void Dub::prepare(double sr) noexcept
     }
 }
 
+void Dub::silence() noexcept
+{
+    for (Voice& v : voices)
+    {
+        v.active = false;
+        v.amp = 0.0;
+        v.filter.reset();
+    }
+}
+
 void Dub::trigger(int64_t time, const int* notes, int count, double cutoff, double length) noexcept
 {
     if (count < 1 || notes == nullptr)

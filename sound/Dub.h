@@ -59,6 +59,8 @@ public:
 
     // Clears every voice's filter (recovery from a non-finite output).
     void clearFilters() noexcept;
+    // Ends every voice at once and clears its filter (the master's non-finite recovery).
+    void silence() noexcept;
     int activeCount() const noexcept;
 
 private:

@@ -34,8 +34,8 @@ double Master::softClip(double v) noexcept
 Master::Frame Master::process(double left, double right) noexcept
 {
     const double peak = std::max(std::abs(left), std::abs(right));
-    const double x = 20.0 * std::log10(std::max(peak, 1e-9)) + 6.0;
-    const double y = reductionDb(x);
+    // Below 0.25 (-12 dBFS, x < -6) the curve gives no reduction: no logarithm needed.
+    const double y = peak < 0.25 ? 0.0 : reductionDb(20.0 * std::log10(peak) + 6.0);
     const double c = y > reduction ? attack : release;
     reduction = y + (reduction - y) * c;
     if (!std::isfinite(reduction))
@@ -43,8 +43,13 @@ Master::Frame Master::process(double left, double right) noexcept
         reset();
         return { left, right }; // the caller's finite check silences this sample
     }
-    // 1 dB make-up: unity at -6 dBFS, where the knee gives 1 dB of reduction.
-    const double gain = std::pow(10.0, (1.0 - reduction) / 20.0);
+    // 1 dB make-up: unity at -6 dBFS, where the knee gives 1 dB of reduction. The gain is only
+    // recomputed when the reduction moved (it rests at exactly 0 through quiet passages).
+    if (reduction != gainFor)
+    {
+        gainFor = reduction;
+        gain = std::pow(10.0, (1.0 - reduction) / 20.0);
+    }
     return { softClip(left * gain), softClip(right * gain) };
 }
 } // namespace talvek::dsp

@@ -29,5 +29,7 @@ public:
 private:
     double attack = 0.0, release = 0.0; // per-sample factors
     double reduction = 0.0;             // smoothed, dB
+    double gain = 1.0;                  // make-up and reduction as a factor, for gainFor
+    double gainFor = -1.0;              // the reduction that gain belongs to
 };
 } // namespace talvek::dsp

@@ -2,6 +2,52 @@
 
 namespace talvek
 {
+Recorder::BufferedWriter::BufferedWriter(juce::TimeSliceThread& t, std::unique_ptr<juce::AudioFormatWriter> w,
+                                         int bufferFrames)
+    : fifo(bufferFrames), buffer(2, bufferFrames), thread(t), writer(std::move(w))
+{
+    thread.addTimeSliceClient(this);
+}
+
+Recorder::BufferedWriter::~BufferedWriter()
+{
+    thread.removeTimeSliceClient(this); // waits for a drain in progress
+    drain();
+}
+
+bool Recorder::BufferedWriter::write(const float* const* channels, int numFrames) noexcept
+{
+    int start1 = 0, size1 = 0, start2 = 0, size2 = 0;
+    fifo.prepareToWrite(numFrames, start1, size1, start2, size2);
+    if (size1 + size2 < numFrames)
+        return false;
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        buffer.copyFrom(ch, start1, channels[ch], size1);
+        if (size2 > 0)
+            buffer.copyFrom(ch, start2, channels[ch] + size1, size2);
+    }
+    fifo.finishedWrite(numFrames);
+    return true;
+}
+
+int Recorder::BufferedWriter::useTimeSlice()
+{
+    drain();
+    return drainIntervalMs;
+}
+
+void Recorder::BufferedWriter::drain()
+{
+    int start1 = 0, size1 = 0, start2 = 0, size2 = 0;
+    fifo.prepareToRead(fifo.getNumReady(), start1, size1, start2, size2);
+    if (size1 > 0)
+        writer->writeFromAudioSampleBuffer(buffer, start1, size1);
+    if (size2 > 0)
+        writer->writeFromAudioSampleBuffer(buffer, start2, size2);
+    fifo.finishedRead(size1 + size2);
+}
+
 Recorder::Recorder() : juce::TimeSliceThread("TALVEK recorder")
 {
     startThread(juce::Thread::Priority::normal);
@@ -15,25 +61,28 @@ Recorder::~Recorder()
 
 bool Recorder::start(const juce::File& file, double sampleRate, int bufferFrames)
 {
-    auto stream = std::make_unique<juce::FileOutputStream>(file);
-    if (!stream->openedOk())
+    auto fileStream = std::make_unique<juce::FileOutputStream>(file);
+    if (!fileStream->openedOk())
         return false;
-    stream->setPosition(0);
-    stream->truncate();
+    fileStream->setPosition(0);
+    fileStream->truncate();
 
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> w(wav.createWriterFor(
-        stream.get(), sampleRate > 0 ? sampleRate : 44100.0, 2, 24, {}, 0));
+    std::unique_ptr<juce::OutputStream> stream = std::move(fileStream); // taken by the writer
+    const auto options = juce::AudioFormatWriterOptions {}
+                             .withSampleRate(sampleRate > 0 ? sampleRate : 44100.0)
+                             .withNumChannels(2)
+                             .withBitsPerSample(24);
+    std::unique_ptr<juce::AudioFormatWriter> w = wav.createWriterFor(stream, options);
     if (w == nullptr)
         return false;
-    stream.release(); // the writer owns the stream now
 
-    auto threaded = std::make_unique<juce::AudioFormatWriter::ThreadedWriter>(w.release(), *this, bufferFrames);
-    std::unique_ptr<juce::AudioFormatWriter::ThreadedWriter> previous;
+    auto buffered = std::make_unique<BufferedWriter>(*this, std::move(w), std::max(bufferFrames, 2));
+    std::unique_ptr<BufferedWriter> previous;
     {
         const juce::ScopedLock sl(lock);
         previous = std::move(writer);
-        writer = std::move(threaded);
+        writer = std::move(buffered);
         path = file.getFullPathName();
         framesWritten = 0;
         frameLimit = defaultFrameLimit;
@@ -61,7 +110,7 @@ void Recorder::feed(const float* left, const float* right, int numFrames) noexce
 
 juce::File Recorder::stop()
 {
-    std::unique_ptr<juce::AudioFormatWriter::ThreadedWriter> taken;
+    std::unique_ptr<BufferedWriter> taken;
     juce::String takenPath;
     {
         const juce::ScopedLock sl(lock);

@@ -1,7 +1,7 @@
 #pragma once
 // Records the final output to a 24-bit stereo WAV file. The audio thread feeds finished blocks
-// to a buffered writer (it only ever tries the lock, so it never waits); this object's own
-// thread writes them to disk.
+// into a lock-free buffer (it only ever tries the recorder's lock, and it never wakes a thread,
+// so it never waits); this object's own thread drains the buffer to disk every few milliseconds.
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -13,6 +13,28 @@ namespace talvek
 class Recorder : public juce::TimeSliceThread
 {
 public:
+    // The buffered writer: a single-producer FIFO of bufferFrames stereo frames in front of a WAV
+    // writer. Destroying it writes out what it still holds and finishes the file.
+    class BufferedWriter : private juce::TimeSliceClient
+    {
+    public:
+        BufferedWriter(juce::TimeSliceThread& thread, std::unique_ptr<juce::AudioFormatWriter> writer,
+                       int bufferFrames);
+        ~BufferedWriter() override;
+
+        // Audio thread: copies the block in; false (and nothing copied) when it lacks room.
+        bool write(const float* const* channels, int numFrames) noexcept;
+
+    private:
+        int useTimeSlice() override;
+        void drain();
+
+        juce::AbstractFifo fifo;
+        juce::AudioBuffer<float> buffer;
+        juce::TimeSliceThread& thread;
+        std::unique_ptr<juce::AudioFormatWriter> writer;
+    };
+
     Recorder();
     ~Recorder() override;
 
@@ -32,7 +54,7 @@ public:
     juce::String getPath() const;
 
     juce::CriticalSection lock;
-    std::unique_ptr<juce::AudioFormatWriter::ThreadedWriter> writer;
+    std::unique_ptr<BufferedWriter> writer;
     juce::String path;
     std::atomic<bool> active { false }, limitHit { false };
     std::atomic<juce::int64> framesWritten { 0 };
@@ -40,5 +62,7 @@ public:
 
     // About 3 hours 45 minutes at 48 kHz.
     static constexpr juce::int64 defaultFrameLimit = 650000000;
+    // How often the recorder's thread drains the buffer; 2.7 s of buffer at 48 kHz leaves room.
+    static constexpr int drainIntervalMs = 5;
 };
 } // namespace talvek

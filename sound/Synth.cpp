@@ -21,10 +21,12 @@ double delayTimeSamples(int dly, double bpm, double sampleRate) noexcept
 
 Synth::Synth() noexcept
 {
-    prepare(44100.0);
+    prepareVoices(44100.0);
+    firstParams = true;
+    setParams(params);
 }
 
-void Synth::prepare(double sr) noexcept
+void Synth::prepareVoices(double sr) noexcept
 {
     sampleRate = sr > 0.0 && std::isfinite(sr) ? sr : 44100.0;
     smooth30 = smoothingCoef(0.03, sampleRate);
@@ -35,9 +37,56 @@ void Synth::prepare(double sr) noexcept
     dub.prepare(sampleRate);
     pad.prepare(sampleRate);
     sub.prepare(sampleRate);
+}
+
+void Synth::prepare(double sr)
+{
+    prepareVoices(sr);
+
+    reverb.prepare(sampleRate);
+    delay.prepare(sampleRate);
+    hatEcho.prepare(sampleRate);
+    noise.prepare(sampleRate);
+    chorus.prepare(sampleRate);
+    master.prepare(sampleRate);
+    meters.prepare(sampleRate);
+    drums.prepare(sampleRate); // also forgets the cached snare decay
+
+    const auto drumSize = static_cast<std::size_t>(Drums::numChannels * scratchFrames);
+    if (drumScratch.size() != drumSize)
+        drumScratch.assign(drumSize, 0.0f);
+    const auto lineSize = static_cast<std::size_t>(2 * scratchFrames);
+    if (lineScratch.size() != lineSize)
+        lineScratch.assign(lineSize, 0.0f);
+    std::fill(lineScratch.begin(), lineScratch.end(), 0.0f);
+    lineMonitorGain = 0.0;
+    lineSend.target = 0.0;
 
     firstParams = true;
     setParams(params);
+}
+
+void Synth::recover() noexcept
+{
+    acid.reset();
+    acid2.reset();
+    dub.silence();
+    pad.silence();
+    sub.clear();
+    delay.reset();
+    hatEcho.reset();
+    noise.reset();
+    chorus.reset();
+    master.reset();
+    // Same rate, same line lengths: prepare only clears. The user's decay is put back at once
+    // rather than waiting for the next block's settings.
+    reverb.prepare(sampleRate);
+    reverb.setDecay(reverbDecaySeconds, reverbDampingHz);
+    // Targets are always finite (setParams keeps the old one otherwise); a smoothed value that
+    // is not would fail every following sample too.
+    for (Smoothed* s : smoothedValues())
+        if (!std::isfinite(s->value))
+            s->snap();
 }
 
 void Synth::setParams(const SoundParams& p) noexcept
@@ -101,19 +150,27 @@ void Synth::setParams(const SoundParams& p) noexcept
     setTarget(ensemble, p.ens);
     setTarget(percLevel, p.percOn ? p.percLevel : 0.0);
 
+    reverb.setDecay(reverbDecaySeconds, reverbDampingHz);
+
     if (firstParams)
     {
         firstParams = false;
         snapSmoothed();
+        if (delay.isPrepared())
+            delay.setFilters(delayToneHz.target, delayLowCutHz.target);
     }
+}
+
+std::array<Smoothed*, 20> Synth::smoothedValues() noexcept
+{
+    return { &acidLevel, &acid2Level, &chordLevel, &padLevel, &subLevel, &acidSend, &chordSend,
+             &lineSend, &delayFeedback, &delayTime, &delayAge, &delayPing, &delayFreeze, &delayToneHz,
+             &delayLowCutHz, &reverbSend, &volume, &ensemble, &noiseFloor, &percLevel };
 }
 
 void Synth::snapSmoothed() noexcept
 {
-    for (Smoothed* s : { &acidLevel, &acid2Level, &chordLevel, &padLevel, &subLevel, &acidSend,
-                         &chordSend, &lineSend, &delayFeedback, &delayTime, &delayAge, &delayPing,
-                         &delayFreeze, &delayToneHz, &delayLowCutHz, &reverbSend, &volume,
-                         &ensemble, &noiseFloor, &percLevel })
+    for (Smoothed* s : smoothedValues())
         s->snap();
     sub.tone = sub.toneTarget;
 }

@@ -1,17 +1,29 @@
 #pragma once
-// Owner of every voice and effect of the instrument's sound. The processor hands it one
-// SoundParams record per block (setParams), queues notes through the voices' trigger calls and
-// runs the per-sample loop. Everything is sized in prepare; nothing here allocates afterwards.
-// Audio thread, except prepare (host thread while processing is held off).
+// Owner of every voice and effect of the instrument's sound: the acid, chord, pad and sub
+// voices, the drum voices, the delay, hat echo, noise floor, reverb, ensemble, the master stage
+// and the band meters. The processor hands it one SoundParams record per block (setParams),
+// queues notes through the voices' trigger calls and renders each block with renderBlock.
+// Everything is sized in prepare; nothing here allocates afterwards. Audio thread, except
+// prepare (host thread while processing is held off).
 
+#include "engine/BeatTypes.h"
 #include "sound/Acid303.h"
+#include "sound/Delay.h"
+#include "sound/Drums.h"
 #include "sound/Dsp.h"
 #include "sound/Dub.h"
+#include "sound/Ensemble.h"
+#include "sound/Master.h"
+#include "sound/Meters.h"
+#include "sound/NoiseFloor.h"
 #include "sound/Pad.h"
+#include "sound/Reverb.h"
 #include "sound/SoundParams.h"
 #include "sound/Sub.h"
 
+#include <array>
 #include <cstdint>
+#include <vector>
 
 namespace talvek::dsp
 {
@@ -28,11 +40,59 @@ public:
         double sub = 0.0;
     };
 
+    // One block of the whole sound. Every buffer is the caller's; the synth keeps no pointer.
+    struct Block
+    {
+        int numFrames = 0;
+        int64_t startTime = 0; // absolute sample index of frame 0 (the voices' and drums' clock)
+
+        // The drum machine's settings and pending hits; hits due inside the block are consumed.
+        // Null: no drums this block.
+        const mod::BeatSettings* drumSettings = nullptr;
+        mod::BeatTriggers* drumTriggers = nullptr;
+        double energy = 0.0; // performance energy -1..1 (thins the drums below 0)
+
+        // Line input (standalone). The input channels may be the output channels themselves:
+        // they are read before any output is written.
+        const float* const* inputs = nullptr;
+        int numInputs = 0;
+        bool lineOn = false;
+        int lineMode = 0; // 0 Mono L, 1 Mono R, 2 Stereo
+        double lineLevel = 0.0, lineSend = 0.0;
+
+        bool soundOn = true; // false: only the line input is heard
+        float* const* outputs = nullptr;
+        int numOutputs = 0; // 1: a mono bus gets (left + right) / 2; channels from 2 on are cleared
+    };
+
+    // RMS levels of the block's output below about 150 Hz and above about 2 kHz, smoothed
+    // over 60 ms, for the page's meters.
+    struct BandLevels
+    {
+        float low = 0.0f, high = 0.0f;
+    };
+
+    static constexpr int scratchFrames = 8192; // longer blocks skip the line input and the drums
+    enum LineMode : int
+    {
+        lineMonoLeft = 0,
+        lineMonoRight = 1,
+        lineStereo = 2
+    };
+
+    // Ready for the voices at 44.1 kHz; the effect lines and scratch buffers wait for prepare,
+    // and until then renderBlock is silent.
     Synth() noexcept;
 
-    // Sizes and clears everything for the sample rate (44100 when not positive), sets the fixed
-    // coefficients and snaps every smoothed value to the targets of the current record.
-    void prepare(double sampleRate) noexcept;
+    // Sizes and clears everything for the sample rate (44100 when not positive): voices, drums,
+    // effect lines and scratch buffers (each allocated only when its size changes), sets the
+    // fixed coefficients and snaps every smoothed value to the targets of the current record.
+    void prepare(double sampleRate);
+    bool isPrepared() const noexcept { return delay.isPrepared(); }
+
+    // The line input, the drums, the voices, the effects and the master into the outputs, then
+    // the line monitoring and the band meters. Audio thread; never allocates.
+    BandLevels renderBlock(const Block& block) noexcept;
 
     // Copies the record and recomputes every target. The first call after prepare also snaps
     // the smoothed values to their targets.
@@ -65,7 +125,15 @@ public:
     Pad pad {};
     Sub sub {};
 
-    // The effects section (delay, hat echo, noise floor, reverb, ensemble, master) plugs in here.
+    // Effects, master, drums and meters.
+    Reverb reverb {};
+    TapeDelay delay {};
+    HatEcho hatEcho {};
+    NoiseFloor noise {};
+    Ensemble chorus {};
+    Master master {};
+    Drums drums {};
+    BandMeters meters {};
 
     // Smoothed values and their targets (30 ms unless noted).
     Smoothed acidLevel, acid2Level, chordLevel, padLevel;
@@ -84,9 +152,25 @@ public:
 
     bool firstParams = true;
     double smooth30 = 0.0, smooth150 = 0.0; // per-sample smoothing steps
+    double lineMonitorGain = 0.0;           // reached at the end of the last block
+
+    // Everything sounding and every effect back to silence, without allocating: the response to
+    // a non-finite output sample.
+    void recover() noexcept;
 
 private:
+    void prepareVoices(double sampleRate) noexcept;
     void snapSmoothed() noexcept;
+    std::array<Smoothed*, 20> smoothedValues() noexcept;
+    // Copies the line input into the line scratch; false when there is none this block.
+    bool captureLine(const Block& b) noexcept;
+    // The per-sample loop into left and right (each numFrames long); a null right is a mono
+    // bus, which gets (left + right) / 2. Drum channels beyond drumFrames count as absent.
+    void renderMix(const float* const* drumChannels, int drumFrames, bool hasLine, int numFrames,
+                   int64_t startTime, float* left, float* right) noexcept;
+
+    std::vector<float> drumScratch; // Drums::numChannels x scratchFrames
+    std::vector<float> lineScratch; // 2 x scratchFrames
 };
 
 // Delay time in samples for delay index dly (1/8 .. 1 bar), tempo bpm and sample rate sr:

@@ -60,7 +60,44 @@ TEST(ProcessorFrame, StandaloneFlagAndPlayRequestFollowTheWrapper)
         TalvekProcessor proc;
         EXPECT_EQ(proc.isStandalone, c.standalone) << int(c.type);
         EXPECT_EQ(proc.playRequest.load(), !c.standalone) << int(c.type);
+        // Only the standalone application has a (stereo) line input.
+        ASSERT_EQ(proc.getBusCount(true), c.standalone ? 1 : 0) << int(c.type);
+        EXPECT_EQ(proc.getBusCount(false), 1);
+        if (c.standalone)
+        {
+            EXPECT_EQ(proc.getBus(true, 0)->getCurrentLayout(), AudioChannelSet::stereo());
+            EXPECT_TRUE(proc.getBus(true, 0)->isEnabled());
+            EXPECT_EQ(proc.getTotalNumInputChannels(), 2);
+        }
+        EXPECT_FALSE(proc.addBus(true)); // never a second input, never one in a plug-in
+        EXPECT_FALSE(proc.addBus(false));
     }
+}
+
+TEST(ProcessorFrame, StandaloneLineInputTakesMonoStereoOrNothing)
+{
+    const ScopedWrapperType wrapper(juce::AudioProcessor::wrapperType_Standalone);
+    TalvekProcessor proc;
+    struct Case { AudioChannelSet in, out; bool ok; };
+    const Case cases[] = {
+        { AudioChannelSet::stereo(), AudioChannelSet::stereo(), true },
+        { AudioChannelSet::mono(), AudioChannelSet::stereo(), true },
+        { AudioChannelSet::disabled(), AudioChannelSet::mono(), true },
+        { AudioChannelSet::create5point1(), AudioChannelSet::stereo(), false },
+        { AudioChannelSet::stereo(), AudioChannelSet::quadraphonic(), false },
+    };
+    for (const auto& c : cases)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add(c.in);
+        layout.outputBuses.add(c.out);
+        EXPECT_EQ(proc.isBusesLayoutSupported(layout), c.ok) << c.in.getDescription() << " " << c.out.getDescription();
+    }
+    juce::AudioProcessor::BusesLayout monoIn;
+    monoIn.inputBuses.add(AudioChannelSet::mono());
+    monoIn.outputBuses.add(AudioChannelSet::stereo());
+    EXPECT_TRUE(proc.setBusesLayout(monoIn));
+    EXPECT_EQ(proc.getTotalNumInputChannels(), 1);
 }
 
 TEST(ProcessorFrame, InitialSharedState)

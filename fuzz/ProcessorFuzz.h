@@ -1,0 +1,25 @@
+#pragma once
+// One processor per fuzzing process, made once with JUCE initialised (libFuzzer calls the
+// target millions of times; constructing a processor each time would dominate).
+
+#include <juce_events/juce_events.h>
+
+#include "processor/TalvekProcessor.h"
+
+#include <memory>
+
+namespace talvek::fuzz
+{
+inline TalvekProcessor& fuzzProcessor()
+{
+    static const juce::ScopedJuceInitialiser_GUI juce;
+    static const auto proc = [] {
+        auto p = std::make_unique<TalvekProcessor>();
+        p->enableAllBuses();
+        p->setRateAndBufferSizeDetails(48000.0, 512);
+        p->prepareToPlay(48000.0, 512);
+        return p;
+    }();
+    return *proc;
+}
+} // namespace talvek::fuzz

@@ -1,0 +1,144 @@
+// talvek-host state and project: save and load the host's state chunk (in-process or through a
+// built VST3 or LV2 bundle) and project files (in-process).
+#include "host/Commands.h"
+#include "host/Instance.h"
+
+#include "processor/TalvekProcessor.h"
+#include "state/ProjectFile.h"
+
+#include <iostream>
+
+namespace
+{
+constexpr double hostRate = 48000.0;
+constexpr int hostBlock = 512;
+
+juce::File argFile(const juce::String& path)
+{
+    return juce::File::getCurrentWorkingDirectory().getChildFile(path);
+}
+
+bool saveChunk(juce::AudioProcessor& p, const juce::File& file)
+{
+    juce::MemoryBlock chunk;
+    p.getStateInformation(chunk);
+    if (!file.replaceWithData(chunk.getData(), chunk.getSize()))
+    {
+        std::cerr << "talvek-host: cannot write " << file.getFullPathName() << "\n";
+        return false;
+    }
+    std::cout << "saved " << chunk.getSize() << " bytes to " << file.getFullPathName() << "\n";
+    return true;
+}
+
+bool loadChunk(juce::AudioProcessor& p, const juce::File& file)
+{
+    juce::MemoryBlock chunk;
+    if (!file.existsAsFile() || !file.loadFileAsData(chunk) || chunk.getSize() > size_t(1) << 30)
+    {
+        std::cerr << "talvek-host: cannot read " << file.getFullPathName() << "\n";
+        return false;
+    }
+    p.setStateInformation(chunk.getData(), int(chunk.getSize()));
+    return true;
+}
+
+TalvekProcessor* talvekOf(juce::AudioProcessor& p)
+{
+    auto* t = dynamic_cast<TalvekProcessor*>(&p);
+    if (t == nullptr)
+        std::cerr << "talvek-host: projects need the in-process processor (no --plugin)\n";
+    return t;
+}
+
+bool saveProject(TalvekProcessor& p, const juce::File& file)
+{
+    if (!talvek::writeProjectFile(file, p.getProject()))
+    {
+        std::cerr << "talvek-host: cannot write " << file.getFullPathName() << "\n";
+        return false;
+    }
+    std::cout << "saved project to " << file.getFullPathName() << "\n";
+    return true;
+}
+
+bool loadProject(TalvekProcessor& p, const juce::File& file)
+{
+    if (!p.loadProject(talvek::readProjectFile(file)))
+    {
+        std::cerr << "talvek-host: " << file.getFullPathName() << " is not a TALVEK project\n";
+        return false;
+    }
+    return true;
+}
+
+std::unique_ptr<juce::AudioProcessor> prepared(const Args& args)
+{
+    auto instance = makeInstance(args, hostRate, hostBlock);
+    if (instance != nullptr)
+    {
+        instance->enableAllBuses();
+        instance->setRateAndBufferSizeDetails(hostRate, hostBlock);
+    }
+    return instance;
+}
+} // namespace
+
+bool applyStartState(juce::AudioProcessor& p, const Args& args)
+{
+    if (args.has("state") && !loadChunk(p, argFile(args.get("state"))))
+        return false;
+    if (args.has("project"))
+    {
+        auto* t = talvekOf(p);
+        if (t == nullptr || !loadProject(*t, argFile(args.get("project"))))
+            return false;
+    }
+    return true;
+}
+
+int stateCommand(const Args& args)
+{
+    const juce::String verb = args.words[1], path = args.words[2];
+    if (args.words.size() < 3 || (verb != "save" && verb != "load"))
+    {
+        std::cerr << "state: use 'state save FILE' or 'state load FILE [--save FILE2]'\n";
+        return 2;
+    }
+    auto instance = prepared(args);
+    if (instance == nullptr)
+        return 1;
+    if (verb == "save")
+        return saveChunk(*instance, argFile(path)) ? 0 : 1;
+    if (!loadChunk(*instance, argFile(path)))
+        return 1;
+    if (args.has("save"))
+        return saveChunk(*instance, argFile(args.get("save"))) ? 0 : 1;
+    return 0;
+}
+
+int projectCommand(const Args& args)
+{
+    const juce::String verb = args.words[1], path = args.words[2];
+    if (args.words.size() < 3 || (verb != "save" && verb != "load"))
+    {
+        std::cerr << "project: use 'project save FILE' or 'project load FILE [--save FILE2]'\n";
+        return 2;
+    }
+    auto instance = prepared(args);
+    if (instance == nullptr)
+        return 1;
+    auto* t = talvekOf(*instance);
+    if (t == nullptr)
+        return 2;
+    // --state CHUNK first: a project of any saved state.
+    if (args.has("state") && !loadChunk(*t, argFile(args.get("state"))))
+        return 1;
+    if (verb == "save")
+        return saveProject(*t, argFile(path)) ? 0 : 1;
+    if (!loadProject(*t, argFile(path)))
+        return 1;
+    if (args.has("save"))
+        return saveProject(*t, argFile(args.get("save"))) ? 0 : 1;
+    return 0;
+}

@@ -1,0 +1,354 @@
+// The control half of the host's audio callback: MIDI input (clock, keyboard play, root input),
+// tempo and position, the transport and the scheduling of the sixteenth steps, then the block's
+// MIDI output and the sound half. Audio thread; nothing here allocates or waits, except JUCE's
+// copies of incoming MIDI messages longer than 8 bytes.
+#include "processor/HostPosition.h"
+#include "processor/TalvekProcessor.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+bool isOn(talvek::ParamPtr p) noexcept
+{
+    return talvek::load(p) >= 0.5f;
+}
+
+// Pattern length from the "steps" knob: nearest integer, 1..32.
+int patternLength(const talvek::Knobs& k) noexcept
+{
+    const double v = k[talvek::kSteps];
+    return std::isfinite(v) ? int(std::clamp(std::floor(v + 0.5), 1.0, 32.0)) : 16;
+}
+
+// Map key of a note message in the MIDI map: notes sit above the 2048 controller keys.
+int noteKey(const juce::MidiMessage& m) noexcept
+{
+    return m.getNoteNumber() + 128 * (m.getChannel() - 1) + 2048;
+}
+
+constexpr int ticksPerQuarter = 24;
+constexpr int ticksPerStep = 6;
+} // namespace
+
+void TalvekProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    const juce::ScopedNoDenormals noDenormals;
+    const int n = buffer.getNumSamples();
+    if (n <= 0)
+    {
+        // Nothing to play in a block without samples; its input cannot be answered either, and
+        // must not leave as if it were output.
+        midi.clear();
+        return;
+    }
+
+    keyboardPlaySwitch();
+    const int clockMode = isStandalone ? std::clamp(int(talvek::load(cache.clockMode)), 0, 3) : 0;
+    const bool externalClock = clockMode == 1 || clockMode == 3;
+    if (externalClock)
+        readClockInput(midi, clockMode);
+    // The Launchpad's own input queue is read here once the Launchpad connection exists.
+    readHostInput(midi);
+    for (size_t i = 0; i < momentary.size(); ++i)
+        momentary[i] = lpMomentary[i] || pageMomentary[i];
+    midi.clear();
+
+    // Tempo and position.
+    double bpm = double(internalBpm.load());
+    talvek::HostPosition host;
+    if (!isStandalone)
+        if (auto* head = getPlayHead())
+            if (const auto pos = head->getPosition())
+                host = talvek::hostPosition(*pos, sampleRate);
+    if (host.sync)
+        bpm = host.bpm;
+    if (externalClock && clockIn.tickInterval > 0.0)
+        bpm = sampleRate * 60.0 / (clockIn.tickInterval * ticksPerQuarter);
+    bpm = std::isfinite(bpm) ? std::clamp(bpm, 20.0, 400.0) : 126.0;
+    effectiveBpm = float(bpm);
+    advanceThrows(n);
+    readSound(bpm);
+
+    const juce::SpinLock::ScopedLockType lock(engineLock);
+    // The Launchpad LED frames take the host's MIDI output here once the Launchpad exists.
+    const bool shouldRun = talvek::load(cache.midiPlay) < 0.5f && playRequest.load()
+                           && !(host.sync && !host.playing) && (!externalClock || clockIn.running);
+    transport(shouldRun);
+    // A host that gives a tempo but no position at all would pin every block to quarter note 0
+    // and replay its first step each block; the internal clock runs at the host's tempo instead.
+    if (running)
+        scheduleSteps(n, bpm, clockMode, host.sync && host.hasPosition, host.ppq);
+    writeMidiOutput(midi, n, bpm, clockMode);
+    // The Launchpad LED send follows here once the Launchpad exists.
+
+    renderSound(buffer, n);
+    samplePos += n;
+    publishedRunning = running;
+}
+
+void TalvekProcessor::prepareMidi(int blockSize)
+{
+    // Room for a busy block of short messages (3 bytes and a header each) without growing.
+    const size_t bytes = size_t(std::max(blockSize, 512)) * 16 + 8192;
+    for (auto* b : { &noteBuffer, &ccBuffer, &clockBuffer, &thruBuffer })
+    {
+        b->clear();
+        b->ensureSize(bytes);
+    }
+}
+
+void TalvekProcessor::keyboardPlaySwitch()
+{
+    const bool m = isOn(cache.midiPlay);
+    if (m == keys.midiPlayState)
+        return;
+    synth.acidOff(samplePos);
+    keys.heldCount = 0;
+    keys.lastChordTime = -1;
+    keys.midiPlayState = m;
+}
+
+void TalvekProcessor::readClockInput(const juce::MidiBuffer& in, int clockMode)
+{
+    auto& c = clockIn;
+    c.tickCount = 0;
+    thruBuffer.clear();
+    const bool thru = clockMode >= 3;
+    for (const auto meta : in)
+    {
+        if (meta.numBytes < 1)
+            continue;
+        const juce::uint8 status = meta.data[0];
+        if (thru && (status == 0xF8 || status == 0xFA || status == 0xFB || status == 0xFC))
+            thruBuffer.addEvent(meta.data, 1, meta.samplePosition);
+        switch (status)
+        {
+        case 0xF8:
+        {
+            const juce::int64 t = samplePos + meta.samplePosition;
+            if (c.lastTickTime >= 0 && c.lastTickTime < t)
+            {
+                const double d = double(t - c.lastTickTime);
+                c.tickInterval = c.tickInterval <= 0.0 ? d : c.tickInterval + 0.1 * (d - c.tickInterval);
+            }
+            c.lastTickTime = t;
+            if (c.tickCount < talvek::ClockInput::maxTicks)
+                c.ticks[size_t(c.tickCount++)] = meta.samplePosition;
+            break;
+        }
+        case 0xFA:
+            c.running = true;
+            c.tickIndex = 0;
+            c.tickCount = 0; // ticks before the Start in this block belong to the old run
+            c.lastTickTime = -1;
+            break;
+        case 0xFB: c.running = true; break;
+        case 0xFC: c.running = false; break;
+        default: break;
+        }
+    }
+}
+
+void TalvekProcessor::readHostInput(const juce::MidiBuffer& in)
+{
+    const bool keyboard = isOn(cache.midiPlay) && learnTarget.load() < 0;
+    for (const auto meta : in)
+    {
+        const juce::MidiMessage m = meta.getMessage();
+        const juce::int64 t = samplePos + meta.samplePosition;
+        // Launchpad messages arriving through the host are taken out here once the Launchpad
+        // input handling exists; until then they are ordinary MIDI.
+
+        const bool noteMsg = m.isNoteOnOrOff();
+        if (keyboard)
+        {
+            if (noteMsg && midiMap[size_t(noteKey(m))].load() < 0)
+            {
+                keyboardNote(m, t);
+                continue;
+            }
+            if (m.isController() && (m.getControllerNumber() == 120 || m.getControllerNumber() == 123))
+            {
+                keys.heldCount = 0;
+                synth.acidOff(t);
+                continue;
+            }
+        }
+
+        // MIDI learn (press detection, capture, mapped controls, momentary throws) takes
+        // controllers and mapped notes here once the MIDI map is applied.
+        if (m.isNoteOn() && learnTarget.load() < 0 && midiMap[size_t(noteKey(m))].load() < 0
+            && !isOn(cache.midiPlay) && isOn(cache.rootIn))
+            rootInput(m.getNoteNumber());
+    }
+}
+
+void TalvekProcessor::keyboardNote(const juce::MidiMessage& m, juce::int64 t)
+{
+    const int key = m.getNoteNumber();
+    if (m.getChannel() == 2)
+    {
+        if (!m.isNoteOn())
+            return;
+        // Keys struck within 30 ms of a chord's first key join that chord.
+        if (keys.lastChordTime >= 0 && t - keys.lastChordTime < juce::int64(0.03 * sampleRate))
+        {
+            synth.dub.addNote(key);
+            return;
+        }
+        const double cutoff = std::min(60.0 * std::exp2(7.5 * double(talvek::load(cache.dubCutoff))), 12000.0);
+        const double decay = double(talvek::load(cache.dubDecay)) * 1.4 + 0.08;
+        const int notes[1] = { key };
+        synth.dub.trigger(t, notes, 1, cutoff, decay);
+        keys.lastChordTime = t;
+        return;
+    }
+
+    // The acid voice as a monophonic line with last-note priority.
+    const double cutoff = std::min(60.0 * std::exp2(7.5 * double(talvek::load(cache.cutoff))), 9000.0);
+    auto& held = keys.heldNotes;
+    const int top = keys.heldCount > 0 ? held[size_t(keys.heldCount - 1)] : -1;
+    int kept = 0;
+    for (int i = 0; i < keys.heldCount; ++i)
+        if (held[size_t(i)] != key)
+            held[size_t(kept++)] = held[size_t(i)];
+    keys.heldCount = kept;
+
+    if (!m.isNoteOn())
+    {
+        if (key != top)
+            return;
+        if (keys.heldCount > 0)
+            synth.acidOn(t, held[size_t(keys.heldCount - 1)], false, true, cutoff); // legato return
+        else
+            synth.acidOff(t);
+        return;
+    }
+    const bool slide = keys.heldCount > 0;
+    if (keys.heldCount < int(held.size()))
+        held[size_t(keys.heldCount++)] = key;
+    synth.acidOn(t, key, m.getVelocity() >= 100, slide, cutoff);
+}
+
+void TalvekProcessor::rootInput(int key)
+{
+    const int r = key % 12;
+    if (running)
+        pendingRoot = r;
+    else if (rootIndex >= 0 && rootIndex < maxIndexedParams)
+        pendingValues[size_t(rootIndex)] = float(r) / 11.0f;
+}
+
+void TalvekProcessor::advanceThrows(int numSamples)
+{
+    const double fall = std::exp(-double(numSamples) / (0.35 * sampleRate));
+    auto step = [fall](double level, bool held) {
+        if (held)
+            return 1.0;
+        const double v = level * fall;
+        return v < 1e-4 ? 0.0 : v;
+    };
+    const bool echo = momentary[4];
+    throwAcidLevel = step(throwAcidLevel, throwAcidHeld.load() || echo);
+    throwDubLevel = step(throwDubLevel, throwDubHeld.load() || echo);
+    beatThrowLevel = step(beatThrowLevel, beatThrowHeld.load());
+}
+
+void TalvekProcessor::transport(bool shouldRun)
+{
+    if (!shouldRun && running)
+    {
+        const int root = pendingRoot.exchange(-1);
+        if (root >= 0 && rootIndex >= 0 && rootIndex < maxIndexedParams)
+            pendingValues[size_t(rootIndex)] = float(root) / 11.0f;
+        releaseAll(samplePos);
+        running = false;
+        engine.morphStep(1.0); // an unfinished slot morph lands on its target
+        publishedStep = -1;
+        publishedDubStep = -1;
+        for (auto& o : lfoOffsets)
+            o = 0.0f;
+    }
+    else if (shouldRun && !running)
+    {
+        running = true;
+        engine.loops = 0;
+        engine.unlockedLoops = 0;
+        engine.chainPos = -1;
+        engine.chainBars = 0;
+        stepCounter = 0;
+        stepClock.globalStep = 0;
+        stepClock.nextStepTime = double(samplePos);
+        stepClock.internalEnd = samplePos;
+        stepClock.expectedPpq = -1.0;
+        clockOut.phase = 0.0;
+        lpLedCache.fill(0xFFFF);
+        rootSeqPos = -1;
+        rootSeqCounter = 0;
+    }
+}
+
+void TalvekProcessor::nextCounterStep(juce::int64 time, double sps)
+{
+    const int len = patternLength(readKnobs());
+    if (stepCounter >= len || stepCounter < 0)
+        stepCounter = 0;
+    playStep(stepCounter, time, sps, stepClock.globalStep);
+    ++stepClock.globalStep;
+    stepCounter = (stepCounter + 1) % len;
+}
+
+void TalvekProcessor::scheduleSteps(int numSamples, double bpm, int clockMode, bool hostSync, double ppq)
+{
+    const double sps = sampleRate * 60.0 / bpm * 0.25;
+    auto& clock = stepClock;
+    if (hostSync)
+    {
+        const double beatsPerSample = bpm / 60.0 / sampleRate;
+        const bool jump = clock.expectedPpq >= 0.0 && std::abs(ppq - clock.expectedPpq) > 0.01;
+        if (jump)
+            releaseAll(samplePos);
+        juce::int64 i = juce::int64(std::ceil(ppq * 4.0 - 1e-7));
+        if (!jump && clock.expectedPpq >= 0.0)
+            i = std::max<juce::int64>(i, clock.lastHostStep + 1); // never play a step twice
+        for (;;)
+        {
+            const double offset = (double(i) * 0.25 - ppq) / beatsPerSample;
+            if (!(offset < double(numSamples)))
+                break;
+            const int len = patternLength(readKnobs());
+            playStep(int(talvek::floorMod(i, len)), samplePos + std::max<juce::int64>(std::llround(offset), 0), sps, i);
+            clock.lastHostStep = i;
+            ++i;
+        }
+        clock.expectedPpq = ppq + double(numSamples) * beatsPerSample;
+        return;
+    }
+
+    if (clockMode == 1 || clockMode == 3)
+    {
+        for (int k = 0; k < clockIn.tickCount; ++k)
+        {
+            const bool step = clockIn.tickIndex % ticksPerStep == 0;
+            ++clockIn.tickIndex;
+            if (step)
+                nextCounterStep(samplePos + clockIn.ticks[size_t(k)], sps);
+        }
+        return;
+    }
+
+    // Internal clock. The next step is kept as an absolute time, so where a block boundary
+    // falls never changes how a step time rounds. Blocks run by another clock in between move
+    // it along: the internal clock resumes with the distance to its next step it had.
+    if (clock.internalEnd >= 0 && clock.internalEnd != samplePos)
+        clock.nextStepTime += double(samplePos - clock.internalEnd);
+    clock.internalEnd = samplePos + numSamples;
+    const double blockEnd = double(samplePos + numSamples);
+    while (clock.nextStepTime < blockEnd)
+    {
+        nextCounterStep(std::max(samplePos, juce::int64(std::floor(clock.nextStepTime))), sps);
+        clock.nextStepTime += sps;
+    }
+}

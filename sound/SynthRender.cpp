@@ -1,0 +1,219 @@
+// The block render of the synth: line input, drums, the per-sample voice and effect loop, the
+// master stage, line monitoring and the band meters.
+#include "sound/Synth.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace talvek::dsp
+{
+namespace
+{
+void clearChannel(float* p, int n) noexcept
+{
+    if (p != nullptr && n > 0)
+        std::memset(p, 0, sizeof(float) * static_cast<std::size_t>(n));
+}
+} // namespace
+
+bool Synth::captureLine(const Block& b) noexcept
+{
+    if (!b.lineOn || b.inputs == nullptr || b.numInputs < 1 || b.numFrames > scratchFrames
+        || lineScratch.size() < static_cast<std::size_t>(2 * scratchFrames))
+        return false;
+    const float* first = b.inputs[0];
+    const float* second = b.numInputs > 1 && b.inputs[1] != nullptr ? b.inputs[1] : first;
+    if (first == nullptr)
+        return false;
+    const float* left = first;
+    const float* right = first;
+    switch (b.lineMode)
+    {
+        case lineMonoRight:
+            left = right = second;
+            break;
+        case lineStereo:
+            right = second;
+            break;
+        default: // Mono L
+            break;
+    }
+    // A non-finite input sample (a faulty interface driver) becomes silence: the line goes
+    // straight to the output through the monitoring and would bypass the master's recovery.
+    float* outL = lineScratch.data();
+    float* outR = lineScratch.data() + scratchFrames;
+    for (int i = 0; i < b.numFrames; ++i)
+    {
+        outL[i] = std::isfinite(left[i]) ? left[i] : 0.0f;
+        outR[i] = std::isfinite(right[i]) ? right[i] : 0.0f;
+    }
+    return true;
+}
+
+Synth::BandLevels Synth::renderBlock(const Block& b) noexcept
+{
+    const int n = b.numFrames;
+    if (n <= 0 || b.outputs == nullptr || b.numOutputs < 1 || b.outputs[0] == nullptr)
+        return { meters.low(), meters.high() };
+
+    // Before anything is written: the inputs may share the outputs' memory.
+    const bool hasLine = captureLine(b);
+    const double lineLevel = std::isfinite(b.lineLevel) ? b.lineLevel : 0.0;
+    const double lineSendParam = std::isfinite(b.lineSend) ? b.lineSend : 0.0;
+    lineSend.target = hasLine ? 1.5 * lineLevel * lineSendParam : 0.0;
+
+    float* left = b.outputs[0];
+    float* right = b.numOutputs > 1 ? b.outputs[1] : nullptr;
+
+    if (!isPrepared())
+    {
+        clearChannel(left, n);
+        clearChannel(right, n);
+    }
+    else
+    {
+        float* drumChannels[Drums::numChannels] {};
+        int drumFrames = 0;
+        if (b.drumSettings != nullptr && b.drumTriggers != nullptr && n <= scratchFrames
+            && drumScratch.size() >= static_cast<std::size_t>(Drums::numChannels * scratchFrames))
+        {
+            for (int c = 0; c < Drums::numChannels; ++c)
+                drumChannels[c] = drumScratch.data() + static_cast<std::size_t>(c * scratchFrames);
+            drumFrames = drums.render(*b.drumSettings, b.energy, *b.drumTriggers, b.startTime, n, drumChannels);
+        }
+        renderMix(drumChannels, drumFrames, hasLine, n, b.startTime, left, right);
+    }
+
+    if (!b.soundOn)
+    {
+        clearChannel(left, n);
+        clearChannel(right, n);
+    }
+
+    // Line monitoring, ramped from the last block's gain so that a level change never clicks.
+    const double monitorGain = hasLine ? 1.5 * lineLevel : 0.0;
+    if (hasLine)
+    {
+        const float* lineL = lineScratch.data();
+        const float* lineR = lineScratch.data() + scratchFrames;
+        const double step = (monitorGain - lineMonitorGain) / n;
+        for (int i = 0; i < n; ++i)
+        {
+            const double g = lineMonitorGain + step * i;
+            if (right != nullptr)
+            {
+                left[i] += static_cast<float>(g * lineL[i]);
+                right[i] += static_cast<float>(g * lineR[i]);
+            }
+            else
+            {
+                left[i] += static_cast<float>(g * 0.5 * (static_cast<double>(lineL[i]) + lineR[i]));
+            }
+        }
+    }
+    lineMonitorGain = monitorGain;
+
+    meters.process(left, right, n);
+    for (int c = 2; c < b.numOutputs; ++c)
+        clearChannel(b.outputs[c], n);
+    return { meters.low(), meters.high() };
+}
+
+void Synth::renderMix(const float* const* drumChannels, int drumFrames, bool hasLine, int numFrames,
+                      int64_t startTime, float* left, float* right) noexcept
+{
+    const double s30 = smooth30;
+    const float* lineL = lineScratch.data();
+    const float* lineR = lineScratch.data() + scratchFrames;
+
+    for (int i = 0; i < numFrames; ++i)
+    {
+        const int64_t t = startTime + i;
+        const bool drumsHere = i < drumFrames;
+
+        // 1. Voices.
+        const VoiceFrame v = renderVoiceFrame(t);
+
+        // Smoothed settings of this sample.
+        const double aSend = acidSend.step(s30);
+        const double cSend = chordSend.step(s30);
+        const double lSend = lineSend.step(s30);
+        DelaySettings ds;
+        ds.feedback = delayFeedback.step(s30);
+        ds.timeSamples = delayTime.step(s30);
+        ds.age = delayAge.step(s30);
+        ds.ping = delayPing.step(s30);
+        ds.freeze = delayFreeze.step(s30);
+        const double toneHz = delayToneHz.step(s30);
+        const double lowCutHz = delayLowCutHz.step(s30);
+        const double rSend = reverbSend.step(s30);
+        const double vol = volume.step(s30);
+        const double en = ensemble.step(s30);
+        const double noiseAmount = noiseFloor.step(s30);
+        percLevel.step(s30);
+
+        double drumL = 0.0, drumR = 0.0, duck = 1.0, spaceSend = 0.0, hatSend = 0.0;
+        if (drumsHere)
+        {
+            drumL = drumChannels[Drums::channelLeft][i];
+            drumR = drumChannels[Drums::channelRight][i];
+            duck = drumChannels[Drums::channelDuck][i];
+            spaceSend = drumChannels[Drums::channelSpaceSend][i];
+            hatSend = drumChannels[Drums::channelHatSend][i];
+        }
+
+        // 2. Delay input (muted while frozen, inside the delay).
+        const double line = hasLine ? 0.5 * (static_cast<double>(lineL[i]) + lineR[i]) : 0.0;
+        const double rawInput = spaceSend + (v.acid1 + v.acid2) * aSend + v.chordBus * cSend + line * lSend;
+
+        // 3.-7. Delay with its filters and widener.
+        delay.trackFilters(toneHz, delayToneHz.target, lowCutHz, delayLowCutHz.target);
+        const TapeDelay::Frame d = delay.process(rawInput, ds);
+
+        // 8. Hat echo.
+        const HatEcho::Frame he = hatEcho.process(drumsHere, hatSend, d.delaySamples, ds.feedback, ds.freeze);
+
+        // 9. Noise floor.
+        const NoiseFloor::Frame nf = noise.process(noiseAmount);
+
+        // 10. Reverb.
+        const double reverbIn = 0.3 * (nf.left + nf.right)
+            + rSend * (he.input + he.echo + 0.9 * d.left + 0.9 * d.right * ds.ping + d.input);
+        const Reverb::Output rv = reverb.process(reverbIn);
+
+        // 11. Ensemble on the chord bus.
+        const Ensemble::Frame ch = chorus.process(v.chordBus, en);
+
+        // 12. Mix.
+        const double common = v.acid1 + v.acid2;
+        const double mixL = vol
+            * (nf.left + d.stereoLeft + he.stereoLeft + 2.4 * rv.left + drumL + common
+               + duck * (v.sub + ch.dry + ch.wetLeft));
+        const double mixR = vol
+            * (nf.right + d.stereoRight + he.stereoRight + 2.4 * rv.right + drumR + common
+               + duck * (v.sub + ch.dry + ch.wetRight));
+
+        // 13.-14. Compressor and soft clip.
+        Master::Frame out = master.process(mixL, mixR);
+
+        // 15. A non-finite sample resets everything instead of spreading.
+        if (!std::isfinite(out.left) || !std::isfinite(out.right))
+        {
+            recover();
+            out = {};
+        }
+
+        // 16. Output.
+        if (right != nullptr)
+        {
+            left[i] = static_cast<float>(out.left);
+            right[i] = static_cast<float>(out.right);
+        }
+        else
+        {
+            left[i] = static_cast<float>(0.5 * (out.left + out.right));
+        }
+    }
+}
+} // namespace talvek::dsp

@@ -1,0 +1,13 @@
+#pragma once
+// A strict JSON reader into JUCE's var trees. JUCE's own reader recurses without a limit and
+// rounds some numbers to a neighbouring double, so a latent saved and read back would drift; this
+// one stops at a nesting limit and reads every number correctly rounded (std::from_chars).
+
+#include <juce_core/juce_core.h>
+
+namespace talvek
+{
+// The value of a whole JSON text (surrounding white space allowed); void when the text is not
+// JSON or nests deeper than maxDepth.
+juce::var readJson(const char* text, size_t size, int maxDepth);
+} // namespace talvek

@@ -1,0 +1,109 @@
+#include "state/JsonText.h"
+
+#include "state/JsonReader.h"
+
+namespace talvek
+{
+bool jsonNestingWithin(const juce::String& text, int limit) noexcept
+{
+    int depth = 0;
+    bool inString = false, escaped = false;
+    for (auto p = text.getCharPointer(); !p.isEmpty(); ++p)
+    {
+        const juce::juce_wchar c = *p;
+        if (inString)
+        {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"')
+            inString = true;
+        else if (c == '[' || c == '{')
+        {
+            if (++depth > limit)
+                return false;
+        }
+        else if ((c == ']' || c == '}') && depth > 0)
+            --depth;
+    }
+    return true;
+}
+
+bool xmlNestingWithin(const juce::String& text, int limit) noexcept
+{
+    int depth = 0;
+    auto p = text.getCharPointer();
+    while (!p.isEmpty())
+    {
+        if (*p != '<')
+        {
+            ++p;
+            continue;
+        }
+        ++p;
+        const juce::juce_wchar first = *p;
+        // Declarations, comments and closing tags open nothing; a comment or CDATA section may
+        // hold '>' or '<', so the scan stays conservative: it can only count too deep.
+        const bool closing = first == '/';
+        const bool opening = !closing && first != '?' && first != '!';
+        juce::juce_wchar quote = 0, last = 0;
+        while (!p.isEmpty())
+        {
+            const juce::juce_wchar c = *p;
+            ++p;
+            if (quote != 0)
+            {
+                if (c == quote)
+                    quote = 0;
+                continue;
+            }
+            if (c == '"' || c == '\'')
+                quote = c;
+            else if (c == '>')
+                break;
+            last = c;
+        }
+        if (closing)
+            depth = juce::jmax(0, depth - 1);
+        else if (opening && last != '/' && ++depth > limit)
+            return false;
+    }
+    return true;
+}
+
+juce::var parseJson(const juce::String& text)
+{
+    const size_t bytes = text.getNumBytesAsUTF8();
+    if (bytes > maxTextBytes)
+        return {};
+    return readJson(text.toRawUTF8(), bytes, maxNesting);
+}
+
+namespace
+{
+// JUCE writes numbers between 1e-5 and 1e6 with a fixed count of decimal places: 21 leave at
+// least 17 significant digits, so every double (every latent) reads back exactly.
+constexpr int decimalPlaces = 21;
+const auto lineFormat = juce::JSON::FormatOptions {}.withSpacing(juce::JSON::Spacing::none).withMaxDecimalPlaces(decimalPlaces);
+const auto textFormat = juce::JSON::FormatOptions {}.withSpacing(juce::JSON::Spacing::multiLine).withMaxDecimalPlaces(decimalPlaces);
+} // namespace
+
+juce::String toJsonLine(const juce::var& v)
+{
+    return juce::JSON::toString(v, lineFormat);
+}
+
+juce::String toJsonText(const juce::var& v)
+{
+    // The stream's new line is set explicitly, so files are the same on every platform.
+    juce::MemoryOutputStream out;
+    out.setNewLineString("\r\n");
+    juce::JSON::writeToStream(out, v, textFormat);
+    return out.toUTF8();
+}
+} // namespace talvek

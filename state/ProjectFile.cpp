@@ -1,0 +1,53 @@
+#include "state/ProjectFile.h"
+
+#include "state/JsonText.h"
+
+namespace talvek
+{
+juce::String projectToText(const juce::var& project)
+{
+    return toJsonText(project);
+}
+
+bool writeProjectFile(const juce::File& file, const juce::var& project)
+{
+    juce::TemporaryFile temp(file);
+    {
+        juce::FileOutputStream out(temp.getFile());
+        if (!out.openedOk())
+            return false;
+        const juce::String text = projectToText(project);
+        if (!out.write(text.toRawUTF8(), text.getNumBytesAsUTF8()))
+            return false;
+        out.flush();
+        if (out.getStatus().failed())
+            return false;
+    }
+    return temp.overwriteTargetFileWithTemporary();
+}
+
+juce::var parseProjectText(const void* data, size_t size)
+{
+    if (data == nullptr || size > maxTextBytes)
+        return {};
+    const auto* text = static_cast<const char*>(data);
+    if (size >= 3 && juce::CharPointer_UTF8::isByteOrderMark(text))
+    {
+        text += 3;
+        size -= 3;
+    }
+    if (!juce::CharPointer_UTF8::isValidString(text, int(size)))
+        return {};
+    return parseJson(juce::String::fromUTF8(text, int(size)));
+}
+
+juce::var readProjectFile(const juce::File& file)
+{
+    if (!file.existsAsFile() || file.getSize() > juce::int64(maxTextBytes))
+        return {};
+    juce::MemoryBlock block;
+    if (!file.loadFileAsData(block))
+        return {};
+    return parseProjectText(block.getData(), block.getSize());
+}
+} // namespace talvek

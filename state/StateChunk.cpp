@@ -1,0 +1,51 @@
+#include "state/StateChunk.h"
+
+#include "state/JsonText.h"
+
+namespace talvek
+{
+const char* const chunkAttributes[9] = {
+    "ui", "engine", "midimap", "lfodraw", "clockport", "voiceports", "midisetup", "rootseq", "beat",
+};
+
+std::unique_ptr<juce::XmlElement> xmlFromChunk(const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes < 9)
+        return nullptr;
+    const auto* bytes = static_cast<const char*>(data);
+    if (juce::ByteOrder::littleEndianInt(bytes) != chunkMagic)
+        return nullptr;
+    // Read as a signed number: a length with its top bit set is refused like 0.
+    const auto length = juce::int32(juce::ByteOrder::littleEndianInt(bytes + 4));
+    if (length <= 0)
+        return nullptr;
+    size_t n = size_t(juce::jmin(length, sizeInBytes - 8));
+    if (n > maxTextBytes)
+        return nullptr;
+    // The text ends at its terminator, if one comes early.
+    const char* text = bytes + 8;
+    for (size_t i = 0; i < n; ++i)
+        if (text[i] == 0)
+        {
+            n = i;
+            break;
+        }
+    if (n == 0 || !juce::CharPointer_UTF8::isValidString(text, int(n)))
+        return nullptr;
+    const juce::String xmlText = juce::String::fromUTF8(text, int(n));
+    if (!xmlNestingWithin(xmlText))
+        return nullptr;
+    // JUCE's parser returns what it read of a cut-off document (inside an attribute value it
+    // does not even note the missing end), so a chunk must also end where its root element
+    // ends; one that was cut off is refused whole.
+    juce::XmlDocument doc(xmlText);
+    auto xml = doc.getDocumentElement();
+    if (xml == nullptr || doc.getLastParseError().isNotEmpty())
+        return nullptr;
+    const juce::String end = xmlText.trimEnd();
+    const bool closed = end.endsWith("</" + xml->getTagName() + ">")
+                        || (xml->getNumChildElements() == 0 && end.endsWith("/>"));
+    return closed ? std::move(xml) : nullptr;
+}
+
+} // namespace talvek

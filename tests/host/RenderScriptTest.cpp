@@ -1,0 +1,144 @@
+// talvek-host render driven by a script: reproducible to the bit at every block size, following
+// a host's tempo in the built plug-ins, refusing scripts it cannot follow.
+#include "support/HostRun.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct TempDir
+{
+    juce::File dir = juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("talvek-render", "");
+    TempDir() { dir.createDirectory(); }
+    ~TempDir() { dir.deleteRecursively(); }
+    juce::File file(const juce::String& name) const { return dir.getChildFile(name); }
+};
+
+const char* const timeline = R"({ "seed": 42, "knobs": { "density": 0.8 },
+  "playHead": { "bpm": 124, "position": -1 },
+  "events": [
+    { "at": 0.3, "param": "beatOn", "value": 1 },
+    { "at": 0.6, "action": 1 },
+    { "at": 0.9, "pad": "repeat", "down": true },
+    { "at": 1.3, "pad": "repeat", "down": false },
+    { "at": 1.5, "transport": "stop" },
+    { "at": 1.7, "transport": "play" },
+    { "at": 2.0, "locate": 0 },
+    { "at": 2.2, "bpm": 140 },
+    { "at": 2.4, "param": "ccOut", "value": 1 },
+    { "at": 2.5, "midi": [144, 60, 100] }
+  ] })";
+
+struct Render
+{
+    int exitCode = -1;
+    juce::String output;
+    juce::MemoryBlock wav;
+    juce::StringArray midi;
+};
+
+Render render(const TempDir& t, const juce::String& script, juce::StringArray extra)
+{
+    const auto scriptFile = t.file("script.json");
+    scriptFile.replaceWithText(script);
+    const auto wav = t.file("out.wav"), mid = t.file("out.mid");
+    juce::StringArray args { "render", "--out", wav.getFullPathName(), "--midi-out", mid.getFullPathName(),
+                             "--script", scriptFile.getFullPathName() };
+    args.addArray(extra);
+    const auto r = runHost(args);
+    Render out { r.exitCode, r.output, {}, {} };
+    wav.loadFileAsData(out.wav);
+    mid.readLines(out.midi);
+    out.midi.removeEmptyStrings();
+    return out;
+}
+
+std::vector<juce::int64> noteOnTimes(const juce::StringArray& midi)
+{
+    std::vector<juce::int64> r;
+    for (const auto& line : midi)
+    {
+        const auto parts = juce::StringArray::fromTokens(line, "\t ", "");
+        if (parts.size() >= 4 && parts[1].getHexValue32() >= 0x90 && parts[1].getHexValue32() <= 0x9F
+            && parts[3].getHexValue32() > 0)
+            r.push_back(parts[0].getLargeIntValue());
+    }
+    return r;
+}
+} // namespace
+
+TEST(RenderScript, EveryBlockSizeGivesTheSameMidiAndTheSameSamples)
+{
+    TempDir t;
+    const auto reference = render(t, timeline, { "--seconds", "3", "--block", "512" });
+    ASSERT_EQ(reference.exitCode, 0) << reference.output;
+    ASSERT_GT(reference.midi.size(), 40);
+    for (const char* block : { "1", "7", "64", "8192" })
+    {
+        const auto r = render(t, timeline, { "--seconds", "3", "--block", block });
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_EQ(r.midi, reference.midi) << "block " << block;
+        EXPECT_TRUE(r.wav == reference.wav) << "block " << block;
+    }
+}
+
+TEST(RenderScript, AFixedSeedRendersTheSameBitsEveryRun)
+{
+    TempDir t;
+    const auto a = render(t, timeline, { "--seconds", "2" });
+    const auto b = render(t, timeline, { "--seconds", "2" });
+    ASSERT_EQ(a.exitCode, 0) << a.output;
+    EXPECT_TRUE(a.wav == b.wav);
+    EXPECT_EQ(a.midi, b.midi);
+    const auto other = render(t, juce::String(timeline).replace("\"seed\": 42", "\"seed\": 43"), { "--seconds", "2" });
+    EXPECT_NE(other.midi, a.midi);
+}
+
+TEST(RenderScript, TheBuiltPluginsFollowTheHostsTempo)
+{
+    TempDir t;
+    for (const char* plugin : { TALVEK_VST3_PATH, TALVEK_LV2_PATH })
+    {
+        // 120 BPM at 48 kHz: every line's notes start on the 6000-sample grid. Without a play
+        // head the plug-in's own 126 BPM does not fit that grid.
+        const auto synced = render(t, R"({ "playHead": { "bpm": 120, "position": 0 } })",
+                                   { "--plugin", plugin, "--seconds", "2" });
+        ASSERT_EQ(synced.exitCode, 0) << plugin << "\n" << synced.output;
+        const auto times = noteOnTimes(synced.midi);
+        ASSERT_GT(times.size(), 4u) << plugin;
+        for (auto time : times)
+            EXPECT_TRUE(time % 6000 == 0 || time % 6000 == 1) << plugin << " note at " << time;
+
+        const auto own = render(t, "{}", { "--plugin", plugin, "--seconds", "2" });
+        ASSERT_EQ(own.exitCode, 0) << plugin << "\n" << own.output;
+        int offGrid = 0;
+        for (auto time : noteOnTimes(own.midi))
+            offGrid += time % 6000 > 1 ? 1 : 0;
+        EXPECT_GT(offGrid, 0) << plugin;
+    }
+}
+
+TEST(RenderScript, ScriptsItCannotFollowAreRefused)
+{
+    TempDir t;
+    const char* const bad[] = {
+        "not json",
+        "[1, 2]",
+        R"({ "events": [ { "param": "cutoff", "value": 0.5 } ] })",
+        R"({ "events": [ { "at": -1, "action": 1 } ] })",
+        R"({ "events": [ { "at": 0, "param": "noSuchThing", "value": 1 } ] })",
+        R"({ "events": [ { "at": 0, "midi": [60, 144] } ] })",
+        R"({ "events": [ { "at": 0, "midi": [144, 60] } ] })",
+        R"({ "events": [ { "at": 0, "pad": "shake", "down": true } ] })",
+        R"({ "events": [ { "at": 0, "transport": "pause" } ] })",
+        R"({ "playHead": { "bpm": -5 } })",
+        R"({ "seed": 1, "knobs": { "loudness": 1 } })",
+        R"({ "events": [ { "at": 0, "wobble": 1 } ] })",
+    };
+    for (const char* script : bad)
+    {
+        const auto r = render(t, script, { "--seconds", "0.1" });
+        EXPECT_EQ(r.exitCode, 2) << script << "\n" << r.output;
+        EXPECT_TRUE(r.output.contains("render:")) << script << "\n" << r.output;
+    }
+}

@@ -1,0 +1,138 @@
+// talvek-host state and project commands, in-process and through the built plug-ins.
+#include "processor/TalvekProcessor.h"
+#include "state/StateTestHelpers.h"
+#include "support/HostRun.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct TempDir
+{
+    juce::File dir = juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("talvek-state", "");
+    TempDir() { dir.createDirectory(); }
+    ~TempDir() { dir.deleteRecursively(); }
+    juce::String path(const char* name) const { return dir.getChildFile(name).getFullPathName(); }
+    juce::MemoryBlock bytes(const char* name) const
+    {
+        juce::MemoryBlock mb;
+        dir.getChildFile(name).loadFileAsData(mb);
+        return mb;
+    }
+};
+
+// A chunk from an instance with every saved part set to random values.
+juce::MemoryBlock busyChunk()
+{
+    TalvekProcessor p;
+    juce::Random r(99);
+    statetest::randomise(p, r);
+    return statetest::save(p);
+}
+
+// The state a host keeps for the built plug-in with its TALVEK chunk replaced by chunk: the VST3
+// host keeps the component's state (the chunk, then the wrapper's own data) as base64 inside its
+// XML; the LV2 host keeps the chunk as a base64 string in its Turtle text.
+juce::MemoryBlock withChunk(const juce::MemoryBlock& hostState, const juce::MemoryBlock& chunk, bool lv2)
+{
+    if (lv2)
+    {
+        const juce::String text = juce::String::fromUTF8(static_cast<const char*>(hostState.getData()), int(hostState.getSize()));
+        const int start = text.indexOf("StateString> \"") + 14;
+        const int end = text.indexOfChar(start, '"');
+        if (start < 14 || end < 0)
+            return {};
+        const juce::String out = text.substring(0, start) + chunk.toBase64Encoding() + text.substring(end);
+        return juce::MemoryBlock(out.toRawUTF8(), out.getNumBytesAsUTF8());
+    }
+    auto xml = juce::AudioProcessor::getXmlFromBinary(hostState.getData(), int(hostState.getSize()));
+    if (xml == nullptr || xml->getChildByName("IComponent") == nullptr)
+        return {};
+    auto* component = xml->getChildByName("IComponent");
+    juce::MemoryBlock data;
+    data.fromBase64Encoding(component->getAllSubText());
+    const auto* b = static_cast<const juce::uint8*>(data.getData());
+    const size_t ours = 9 + (size_t(b[4]) | size_t(b[5]) << 8 | size_t(b[6]) << 16 | size_t(b[7]) << 24);
+    juce::MemoryBlock replaced(chunk);
+    replaced.append(b + ours, data.getSize() - ours);
+    component->deleteAllTextElements();
+    component->addTextElement(replaced.toBase64Encoding());
+    juce::MemoryBlock out;
+    juce::AudioProcessor::copyXmlToBinary(*xml, out);
+    return out;
+}
+} // namespace
+
+TEST(HostState, ChunksRoundTripByteForByte)
+{
+    TempDir t;
+    // In-process: a fresh instance's chunk, and one with everything set, load and save back.
+    ASSERT_EQ(runHost({ "state", "save", t.path("fresh.bin") }).exitCode, 0);
+    ASSERT_TRUE(t.dir.getChildFile("busy.bin").replaceWithData(busyChunk().getData(), busyChunk().getSize()));
+    for (const char* name : { "fresh.bin", "busy.bin" })
+    {
+        const auto r = runHost({ "state", "load", t.path(name), "--save", t.path("again.bin") });
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_TRUE(t.bytes(name) == t.bytes("again.bin")) << name;
+        EXPECT_GT(t.bytes(name).getSize(), 1000u);
+    }
+
+    // Through the built plug-ins: what the host stores loads into a fresh instance and saves
+    // back the same.
+    for (const char* plugin : { TALVEK_VST3_PATH, TALVEK_LV2_PATH })
+    {
+        const auto first = runHost({ "state", "save", t.path("plugin.bin"), "--plugin", plugin });
+        ASSERT_EQ(first.exitCode, 0) << plugin << "\n" << first.output;
+        const auto second = runHost({ "state", "load", t.path("plugin.bin"), "--save", t.path("plugin2.bin"), "--plugin", plugin });
+        ASSERT_EQ(second.exitCode, 0) << plugin << "\n" << second.output;
+        EXPECT_GT(t.bytes("plugin.bin").getSize(), 1000u) << plugin;
+        EXPECT_TRUE(t.bytes("plugin.bin") == t.bytes("plugin2.bin")) << plugin;
+
+        // The busy chunk handed to the plug-in as its host would, loaded and saved back.
+        const juce::MemoryBlock wrapped = withChunk(t.bytes("plugin.bin"), t.bytes("busy.bin"), juce::String(plugin).endsWith(".lv2"));
+        ASSERT_GT(wrapped.getSize(), t.bytes("busy.bin").getSize()) << plugin;
+        ASSERT_TRUE(t.dir.getChildFile("busyplugin.bin").replaceWithData(wrapped.getData(), wrapped.getSize()));
+        const auto third = runHost({ "state", "load", t.path("busyplugin.bin"), "--save", t.path("busyplugin2.bin"), "--plugin", plugin });
+        ASSERT_EQ(third.exitCode, 0) << plugin << "\n" << third.output;
+        EXPECT_TRUE(t.bytes("busyplugin.bin") == t.bytes("busyplugin2.bin")) << plugin;
+    }
+}
+
+TEST(HostState, ProjectsRoundTripAsText)
+{
+    TempDir t;
+    ASSERT_EQ(runHost({ "project", "save", t.path("a.talvek") }).exitCode, 0);
+    const auto r = runHost({ "project", "load", t.path("a.talvek"), "--save", t.path("b.talvek") });
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const juce::MemoryBlock a = t.bytes("a.talvek"), b = t.bytes("b.talvek");
+    EXPECT_TRUE(a == b);
+    const juce::String text = juce::String::fromUTF8(static_cast<const char*>(a.getData()), int(a.getSize()));
+    EXPECT_TRUE(text.startsWith("{\r\n"));
+    EXPECT_TRUE(text.contains("\"format\": \"talvek\""));
+
+    // The same for the project of a state with every part set.
+    ASSERT_TRUE(t.dir.getChildFile("busy.bin").replaceWithData(busyChunk().getData(), busyChunk().getSize()));
+    ASSERT_EQ(runHost({ "project", "save", t.path("busy.talvek"), "--state", t.path("busy.bin") }).exitCode, 0);
+    ASSERT_EQ(runHost({ "project", "load", t.path("busy.talvek"), "--save", t.path("busy2.talvek") }).exitCode, 0);
+    EXPECT_TRUE(t.bytes("busy.talvek") == t.bytes("busy2.talvek"));
+    EXPECT_FALSE(t.bytes("busy.talvek") == a);
+
+    // A file that is not a project is refused; projects need the in-process processor.
+    ASSERT_TRUE(t.dir.getChildFile("bad.talvek").replaceWithText("{\"format\": \"talvekslot\"}"));
+    EXPECT_NE(runHost({ "project", "load", t.path("bad.talvek") }).exitCode, 0);
+    EXPECT_NE(runHost({ "project", "load", t.path("missing.talvek") }).exitCode, 0);
+    EXPECT_NE(runHost({ "project", "save", t.path("c.talvek"), "--plugin", TALVEK_VST3_PATH }).exitCode, 0);
+    EXPECT_NE(runHost({ "state", "frobnicate", t.path("x") }).exitCode, 0);
+}
+
+TEST(HostState, RenderStartsFromAStateOrProject)
+{
+    TempDir t;
+    ASSERT_TRUE(t.dir.getChildFile("busy.bin").replaceWithData(busyChunk().getData(), busyChunk().getSize()));
+    ASSERT_EQ(runHost({ "project", "save", t.path("a.talvek") }).exitCode, 0);
+    const auto withState = runHost({ "render", "--out", t.path("s.wav"), "--seconds", "0.2", "--state", t.path("busy.bin") });
+    EXPECT_EQ(withState.exitCode, 0) << withState.output;
+    const auto withProject = runHost({ "render", "--out", t.path("p.wav"), "--seconds", "0.2", "--project", t.path("a.talvek") });
+    EXPECT_EQ(withProject.exitCode, 0) << withProject.output;
+    EXPECT_NE(runHost({ "render", "--out", t.path("x.wav"), "--project", t.path("none.talvek") }).exitCode, 0);
+}

@@ -1,0 +1,412 @@
+// Block processing as a host drives it: the clocks that schedule the steps (internal, host play
+// head in its several forms, incoming MIDI clock), the transport, keyboard play and root input.
+#include "processor/HostPosition.h"
+#include "support/BlockHarness.h"
+#include "support/Fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+using talvek::test::BlockHarness;
+using talvek::test::describe;
+using talvek::test::MidiEvent;
+
+namespace
+{
+constexpr double sr = 48000.0;
+constexpr juce::int64 stepAt120 = 6000; // samples per sixteenth at 120 BPM and 48 kHz
+
+// A processor whose every acid step plays one unslid note, so each step shows as a note-on on
+// channel 1 at the step's time.
+struct StepProbe
+{
+    TalvekProcessor proc;
+    BlockHarness h { proc, sr };
+
+    StepProbe()
+    {
+        h.set("slide", 0.0f);
+        h.set("dubOn", 0.0f);
+        h.set("bassOn", 0.0f);
+        proc.internalBpm = 120.0f;
+        proc.engine.rng = 4242;
+        h.fixPattern(7, true);
+    }
+};
+
+std::vector<juce::int64> multiples(juce::int64 first, juce::int64 step, int count)
+{
+    std::vector<juce::int64> r;
+    for (int i = 0; i < count; ++i)
+        r.push_back(first + step * i);
+    return r;
+}
+
+// The timeline of the block-size test: tempo, a regeneration, a length change, the Repeat pad,
+// a stop and a restart, with the drums, the chords, the sub, the second acid line and the
+// controllers all sending.
+std::vector<MidiEvent> renderTimeline(int block)
+{
+    TalvekProcessor proc;
+    BlockHarness h(proc, sr);
+    proc.engine.rng = 99;
+    h.fixPattern(12345, false);
+    h.set("beatOn", 1.0f);
+    h.set("acid2On", 1.0f);
+    h.set("padLevel", 0.5f);
+    h.set("ccOut", 1.0f);
+    h.set("lfo1Depth", 0.7f);
+    h.set("swing", 0.3f);
+    h.set("jitter", 0.4f);
+    h.set("trigger", 3.0f);
+    proc.internalBpm = 131.0f;
+
+    h.runTo(70000, block);
+    proc.doAction(actRegen);
+    h.runTo(150000, block);
+    h.set("steps", 12.0f);
+    h.runTo(200000, block);
+    proc.pageMomentary[2] = true;
+    h.runTo(260000, block);
+    proc.pageMomentary[2] = false;
+    proc.internalBpm = 97.0f;
+    h.runTo(320000, block);
+    proc.playRequest = false;
+    h.runTo(340000, block);
+    proc.playRequest = true;
+    h.runTo(420000, block);
+    return h.out;
+}
+} // namespace
+
+TEST(BlockProcess, TheSameTimelineGivesTheSameMidiAtEveryBlockSize)
+{
+    const auto reference = renderTimeline(512);
+    ASSERT_GT(reference.size(), 200u);
+    for (int block : { 1, 7, 64, 8192 })
+    {
+        const auto got = renderTimeline(block);
+        ASSERT_EQ(got.size(), reference.size()) << "block " << block;
+        for (size_t i = 0; i < got.size(); ++i)
+            ASSERT_EQ(got[i], reference[i]) << "block " << block << " event " << i << ": " << describe(got[i])
+                                            << " vs " << describe(reference[i]);
+    }
+}
+
+TEST(BlockProcess, InternalClockPlaysASixteenthEverySixThousandSamplesAt120)
+{
+    StepProbe p;
+    p.proc.internalBpm = 120.0f;
+    p.h.runFor(16 * stepAt120, 512);
+    EXPECT_EQ(p.h.onTimes(1), multiples(0, stepAt120, 16));
+    EXPECT_FLOAT_EQ(p.proc.effectiveBpm.load(), 120.0f);
+}
+
+TEST(BlockProcess, HostPlayHeadCases)
+{
+    struct Case
+    {
+        const char* name;
+        std::optional<double> bpm;
+        bool ppq, samples, playing;
+        double ppqAtZero;
+        std::optional<std::vector<juce::int64>> expected; // note-on times over 24000 samples
+        float effectiveBpm;
+    };
+    const Case cases[] = {
+        { "tempo and quarter notes", 120.0, true, true, true, 0.0, multiples(0, 6000, 4), 120.0f },
+        // JUCE's LV2 wrapper: the position comes from the sample time alone.
+        { "tempo and samples only", 120.0, false, true, true, 0.0, multiples(0, 6000, 4), 120.0f },
+        // A tempo alone: the internal clock at that tempo, not the first step once a block.
+        { "tempo without any position", 120.0, false, false, true, 0.0, multiples(0, 6000, 4), 120.0f },
+        { "just before a beat", 120.0, true, true, true, 0.9999999, multiples(0, 6000, 4), 120.0f },
+        { "host stopped", 120.0, true, true, false, 0.0, std::vector<juce::int64> {}, 120.0f },
+        { "no tempo: internal clock", std::nullopt, true, true, true, 0.0, multiples(0, 6000, 4), 120.0f },
+        { "slow host", 10.0, true, true, true, 0.0, std::nullopt, 20.0f },
+        { "fast host", 500.0, true, true, true, 0.0, std::nullopt, 400.0f },
+    };
+    for (const auto& c : cases)
+    {
+        StepProbe p;
+        p.h.head.bpm = c.bpm;
+        p.h.head.givesPpq = c.ppq;
+        p.h.head.givesSamples = c.samples;
+        p.h.head.playing = c.playing;
+        p.h.head.ppqAtZero = c.ppqAtZero;
+        p.h.useHead(true);
+        p.h.runFor(24000, 256);
+        if (c.expected)
+        {
+            EXPECT_EQ(p.h.onTimes(1), *c.expected) << c.name;
+        }
+        EXPECT_FLOAT_EQ(p.proc.effectiveBpm.load(), c.effectiveBpm) << c.name;
+    }
+}
+
+TEST(BlockProcess, APositionJustBeforeABeatPlaysThatBeatsStepAtTheBlockStart)
+{
+    StepProbe p;
+    p.h.head.bpm = 120.0;
+    p.h.head.ppqAtZero = 0.9999999;
+    p.h.useHead(true);
+    p.h.runFor(100, 100);
+    EXPECT_EQ(p.proc.publishedGlobalStep.load(), 4);
+    EXPECT_EQ(p.proc.publishedStep.load(), 4);
+}
+
+TEST(BlockProcess, PreRollStepsAreNegativeButEveryIndexDerivedFromThemIsNot)
+{
+    StepProbe p;
+    p.h.set("dubOn", 1.0f);
+    p.h.set("dubRate", 2.0f);
+    p.h.set("beatOn", 1.0f);
+    p.h.head.bpm = 120.0;
+    p.h.head.ppqAtZero = -2.25; // nine sixteenths of count-in
+    p.h.useHead(true);
+    std::vector<int> steps, beatSteps, dubSteps;
+    for (int i = 0; i < 14; ++i)
+    {
+        p.h.runFor(stepAt120, 6000);
+        steps.push_back(p.proc.publishedStep.load());
+        beatSteps.push_back(p.proc.publishedBeatStep.load());
+        dubSteps.push_back(p.proc.publishedDubStep.load());
+    }
+    const std::vector<int> wantSteps { 7, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4 };
+    EXPECT_EQ(steps, wantSteps);
+    EXPECT_EQ(beatSteps, wantSteps); // global step mod 16, also below zero
+    for (int d : dubSteps)
+        EXPECT_GE(d, 0);
+    EXPECT_EQ(p.h.onTimes(1), multiples(0, stepAt120, 14));
+}
+
+TEST(BlockProcess, AHostJumpReleasesTheNotesAndPlaysTheLoopStartInTheSameBlock)
+{
+    StepProbe p;
+    p.h.set("gate", 1.0f);
+    p.h.head.bpm = 120.0;
+    p.h.useHead(true);
+    p.h.runTo(3 * stepAt120 + 100, 512); // step 3 sounds
+    // The host loops back to bar start: the position falls by three steps' worth.
+    p.h.head.ppqAtZero -= double(3 * stepAt120 + 100) / 24000.0;
+    const juce::int64 jumpAt = p.h.now;
+    p.h.processOne(512);
+    bool offAtJump = false, stepAtJump = false;
+    for (const auto& e : p.h.out)
+    {
+        offAtJump = offAtJump || (e.time == jumpAt && e.isNoteOff() && e.channel() == 1);
+        stepAtJump = stepAtJump || (e.time == jumpAt && e.isNoteOn() && e.channel() == 1);
+    }
+    EXPECT_TRUE(offAtJump);
+    EXPECT_TRUE(stepAtJump);
+    EXPECT_EQ(p.proc.publishedStep.load(), 0);
+}
+
+TEST(BlockProcess, IncomingMidiClockStartsTicksAndStopsTheTransportInStandalone)
+{
+    const ScopedWrapperType standalone(juce::AudioProcessor::wrapperType_Standalone);
+    StepProbe p;
+    p.proc.playRequest = true;
+    p.h.set("clockMode", 1.0f);
+    p.h.runFor(4000, 512);
+    EXPECT_FALSE(p.proc.running) << "no clock, no transport";
+
+    const juce::int64 start = 10000;
+    p.h.input(start, juce::MidiMessage::midiStart());
+    for (int k = 0; k < 20; ++k)
+        p.h.input(start + 10 + 1000 * k, juce::MidiMessage::midiClock());
+    p.h.runTo(start + 20000, 300);
+    // Ticks 1, 7 and 13 after the Start play steps; 24 ticks a quarter note at 1000 samples.
+    EXPECT_EQ(p.h.onTimes(1), std::vector<juce::int64>({ start + 10, start + 6010, start + 12010, start + 18010 }));
+    EXPECT_NEAR(p.proc.effectiveBpm.load(), 120.0f, 1e-3);
+    EXPECT_TRUE(p.proc.clockIn.running);
+
+    p.h.input(p.h.now + 5, juce::MidiMessage::midiStop());
+    p.h.runFor(300, 300);
+    EXPECT_FALSE(p.proc.clockIn.running);
+    EXPECT_FALSE(p.proc.running);
+}
+
+TEST(BlockProcess, TheClockInputIsIgnoredInAPluginHost)
+{
+    StepProbe p;
+    p.h.set("clockMode", 1.0f);
+    p.h.input(10, juce::MidiMessage::midiStop());
+    p.h.runFor(12000, 512);
+    EXPECT_TRUE(p.proc.running);
+    EXPECT_EQ(p.h.onTimes(1).size(), 2u);
+}
+
+TEST(BlockProcess, KeyboardPlayStopsTheSequencerAndPlaysALastNotePriorityLine)
+{
+    StepProbe p;
+    p.h.set("gate", 1.0f);
+    p.h.runFor(3 * stepAt120 + 100, 512);
+    ASSERT_TRUE(p.proc.running);
+    p.h.set("midiPlay", 1.0f);
+    p.h.processOne(64);
+    EXPECT_FALSE(p.proc.running);
+    for (int note = 0; note < 128; ++note)
+        EXPECT_FALSE(p.proc.notesSounding[size_t(note)]) << "the sequencer's notes end, note " << note;
+    EXPECT_FALSE(p.h.onTimes(1).empty());
+
+    auto hz = [](int note) { return 440.0 * std::exp2((note - 69) / 12.0); };
+    auto& acid = p.proc.synth.acid;
+    const juce::int64 t0 = p.h.now;
+    p.h.input(t0, juce::MidiMessage::noteOn(1, 60, juce::uint8(110)));
+    p.h.input(t0 + 100, juce::MidiMessage::noteOn(1, 64, juce::uint8(90)));
+    p.h.runFor(200, 64);
+    EXPECT_NEAR(acid.targetPitch, hz(64), 1e-6);
+    EXPECT_TRUE(acid.gliding) << "a second held key slides";
+
+    p.h.input(p.h.now, juce::MidiMessage::noteOff(1, 64));
+    p.h.runFor(64, 64);
+    EXPECT_NEAR(acid.targetPitch, hz(60), 1e-6) << "legato return to the held key";
+    EXPECT_TRUE(acid.gliding);
+    EXPECT_LT(acid.ampTarget, 0.8) << "without accent (an accent sets 1)";
+
+    // Releasing a key that is not the newest changes nothing.
+    p.h.input(p.h.now, juce::MidiMessage::noteOn(1, 67, juce::uint8(80)));
+    p.h.input(p.h.now + 10, juce::MidiMessage::noteOff(1, 60));
+    p.h.runFor(64, 64);
+    EXPECT_NEAR(acid.targetPitch, hz(67), 1e-6);
+    EXPECT_GT(acid.ampTarget, 0.0);
+    p.h.input(p.h.now, juce::MidiMessage::noteOff(1, 67));
+    p.h.runFor(64, 64);
+    EXPECT_EQ(acid.ampTarget, 0.0) << "the last key up ends the note";
+    EXPECT_EQ(p.proc.keys.heldCount, 0);
+}
+
+TEST(BlockProcess, ChordKeysWithin30msSoundAsOneChord)
+{
+    struct Case { double gapMs; int voices; };
+    for (const Case c : { Case { 20.0, 1 }, Case { 40.0, 2 } })
+    {
+        StepProbe p;
+        p.h.set("midiPlay", 1.0f);
+        p.h.runFor(512, 512);
+        const juce::int64 t0 = p.h.now + 10;
+        p.h.input(t0, juce::MidiMessage::noteOn(2, 60, juce::uint8(100)));
+        p.h.input(t0 + juce::int64(c.gapMs * 0.001 * sr), juce::MidiMessage::noteOn(2, 64, juce::uint8(100)));
+        p.h.runFor(4096, 512);
+        EXPECT_EQ(p.proc.synth.dub.activeCount(), c.voices) << c.gapMs << " ms";
+    }
+}
+
+TEST(BlockProcess, AMappedNoteIsNotPlayedAsAKey)
+{
+    StepProbe p;
+    p.h.set("midiPlay", 1.0f);
+    p.proc.midiMap[size_t(60 + 2048)] = 256 + actRegen;
+    p.h.runFor(512, 512);
+    p.h.input(p.h.now, juce::MidiMessage::noteOn(1, 60, juce::uint8(100)));
+    p.h.runFor(512, 512);
+    EXPECT_EQ(p.proc.keys.heldCount, 0);
+}
+
+TEST(BlockProcess, RootInputWaitsForTheBarWhileRunningAndGoesToTheHostWhenStopped)
+{
+    StepProbe p;
+    p.h.set("rootIn", 1.0f);
+    p.h.runFor(2 * stepAt120 + 10, 512);
+    p.h.input(p.h.now, juce::MidiMessage::noteOn(1, 62, juce::uint8(100)));
+    p.h.runFor(512, 512);
+    EXPECT_EQ(p.proc.pendingRoot.load(), 2);
+    p.h.runTo(16 * stepAt120 + 10, 512); // the next pattern start takes it
+    EXPECT_EQ(p.proc.pendingRoot.load(), -1);
+    {
+        const juce::SpinLock::ScopedLockType lock(p.proc.engineLock);
+        EXPECT_EQ(p.proc.readKnobs()[talvek::kRoot], 2.0);
+    }
+
+    p.proc.playRequest = false;
+    p.h.runFor(512, 512);
+    p.h.input(p.h.now, juce::MidiMessage::noteOn(3, 71, juce::uint8(100)));
+    p.h.runFor(512, 512);
+    ASSERT_GE(p.proc.rootIndex, 0);
+    EXPECT_FLOAT_EQ(p.proc.pendingValues[size_t(p.proc.rootIndex)].load(), 11.0f / 11.0f);
+}
+
+TEST(BlockProcess, AStopWithARootStillWaitingHandsItToTheHost)
+{
+    StepProbe p;
+    p.h.set("rootIn", 1.0f);
+    p.h.runFor(stepAt120 + 10, 512);
+    p.h.input(p.h.now, juce::MidiMessage::noteOn(1, 64, juce::uint8(100)));
+    p.h.runFor(512, 512);
+    p.proc.playRequest = false;
+    p.h.runFor(512, 512);
+    EXPECT_EQ(p.proc.pendingRoot.load(), -1);
+    EXPECT_FLOAT_EQ(p.proc.pendingValues[size_t(p.proc.rootIndex)].load(), 4.0f / 11.0f);
+}
+
+TEST(BlockProcess, AZeroSampleBlockDoesNothing)
+{
+    StepProbe p;
+    p.h.runFor(1000, 512);
+    const auto pos = p.proc.samplePos;
+    const auto step = p.proc.publishedStep.load();
+    juce::AudioBuffer<float> empty(2, 0);
+    juce::MidiBuffer midi;
+    midi.addEvent(juce::MidiMessage::noteOn(1, 60, juce::uint8(100)), 0);
+    p.proc.processBlock(empty, midi);
+    EXPECT_EQ(p.proc.samplePos, pos);
+    EXPECT_EQ(p.proc.publishedStep.load(), step);
+    EXPECT_TRUE(midi.isEmpty());
+    p.h.runFor(6000, 512);
+    EXPECT_EQ(p.h.onTimes(1), multiples(0, stepAt120, 2));
+}
+
+TEST(BlockProcess, ThrowEnvelopesHoldThenFallOver350ms)
+{
+    StepProbe p;
+    p.proc.throwAcidHeld = true;
+    p.h.runFor(512, 512);
+    EXPECT_EQ(p.proc.throwAcidLevel, 1.0);
+    p.proc.throwAcidHeld = false;
+    p.h.runFor(juce::int64(0.35 * sr), juce::int64(0.35 * sr / 2));
+    EXPECT_NEAR(p.proc.throwAcidLevel, std::exp(-1.0), 1e-9);
+    p.proc.pageMomentary[4] = true; // Echo holds the acid and chord throws
+    p.h.runFor(64, 64);
+    EXPECT_EQ(p.proc.throwDubLevel, 1.0);
+    EXPECT_EQ(p.proc.beatThrowLevel, 0.0);
+}
+
+TEST(HostPosition, WhatEachKindOfHostGives)
+{
+    using Info = juce::AudioPlayHead::PositionInfo;
+    struct Case
+    {
+        const char* name;
+        Info info;
+        bool sync, hasPosition;
+        double ppq;
+    };
+    auto info = [](std::optional<double> bpm, std::optional<double> ppq, std::optional<juce::int64> samples) {
+        Info i;
+        if (bpm)
+            i.setBpm(*bpm);
+        if (ppq)
+            i.setPpqPosition(*ppq);
+        if (samples)
+            i.setTimeInSamples(*samples);
+        return i;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Case cases[] = {
+        { "VST3: tempo, quarter notes, samples", info(120.0, 3.5, 84000), true, true, 3.5 },
+        { "LV2: tempo and samples", info(120.0, std::nullopt, 84000), true, true, 3.5 },
+        { "tempo only", info(120.0, std::nullopt, std::nullopt), true, false, 0.0 },
+        { "no tempo", info(std::nullopt, 3.5, 84000), false, false, 0.0 },
+        { "zero tempo", info(0.0, 3.5, 84000), false, false, 0.0 },
+        { "tempo not a number", info(nan, 3.5, 84000), false, false, 0.0 },
+        { "position not a number falls back to samples", info(120.0, nan, 84000), true, true, 3.5 },
+    };
+    for (const auto& c : cases)
+    {
+        const auto h = talvek::hostPosition(c.info, 48000.0);
+        EXPECT_EQ(h.sync, c.sync) << c.name;
+        EXPECT_EQ(h.hasPosition, c.hasPosition) << c.name;
+        EXPECT_DOUBLE_EQ(h.ppq, c.ppq) << c.name;
+    }
+}
