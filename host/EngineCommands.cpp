@@ -5,6 +5,8 @@
 // Input is read strictly: a knob id or override row this command does not know, a value of the
 // wrong type or a row that is not 32 integers is an error (exit code 2 and a message on stderr),
 // so a typo in a test case never silently turns into a default.
+//
+// Also here: --seed N of render (applySeed), which fixes the pattern a render plays.
 #include "host/Commands.h"
 
 #include "engine/Pattern.h"
@@ -162,18 +164,14 @@ std::optional<double> numberOf(const juce::var& v)
     return std::nullopt;
 }
 
-// Parses text as JSON; false with a message when it is not JSON or nests too deeply.
+// Parses text with the instrument's JSON reader (exact numbers, bounded nesting); false with a
+// message when it is not JSON.
 bool parseJson(const juce::String& text, juce::var& out, juce::String& error)
 {
-    if (!talvek::jsonNestingWithin(text))
+    out = talvek::parseJson(text);
+    if (out.isVoid())
     {
-        error = "JSON nests deeper than " + juce::String(talvek::maxNesting) + " levels";
-        return false;
-    }
-    const auto result = juce::JSON::parse(text, out);
-    if (result.failed())
-    {
-        error = "bad JSON: " + result.getErrorMessage();
+        error = "bad JSON (not JSON, or nested deeper than " + juce::String(talvek::maxNesting) + " levels)";
         return false;
     }
     return true;

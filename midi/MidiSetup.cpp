@@ -38,14 +38,14 @@ MidiSetup midiSetupFromVar(const juce::var& v)
         {
             if (++walked > maxStoredInputs)
                 break;
-            // The mask read as an integer decides whether it is stored, before clamping: 9 is
-            // kept (as 7), only an exact 7 means "no filtering".
-            const int32_t mask = varInt(prop.value, maskAll);
+            // Clamped first: a mask that clamps to 7 passes everything, which is stored as no
+            // entry, so 9 is not kept either (keeping it as 7 would not survive the next load).
+            const int32_t mask = clampInputMask(varInt(prop.value, maskAll));
             const juce::String name = prop.name.toString();
             if (mask == maskAll || name.isEmpty())
                 continue;
             s.inputNames.add(name);
-            s.inputMasks.add(clampInputMask(mask));
+            s.inputMasks.add(mask);
         }
     }
     return s;

@@ -38,7 +38,7 @@ inline int32_t clampInputMask(int32_t m) noexcept { return juce::jlimit(0, maskA
 // {"chans": [4], "slideCc": n, "inputs": {name: mask, ...}} in stored order.
 juce::var midiSetupToVar(const MidiSetup& s);
 // Missing or malformed parts take their defaults and values are clamped. An input is stored
-// unless its mask reads as exactly 7, so 9 is stored (as 7) and -1 as 0.
+// unless its clamped mask is 7 (no filtering): -1 is stored as 0, 9 is not stored.
 MidiSetup midiSetupFromVar(const juce::var& v);
 
 // Updates a mask list the way the settings drawer does: 7 removes a stored name, another mask

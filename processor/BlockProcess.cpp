@@ -28,6 +28,18 @@ int noteKey(const juce::MidiMessage& m) noexcept
     return m.getNoteNumber() + 128 * (m.getChannel() - 1) + 2048;
 }
 
+bool wellFormedChannelMessage(const juce::uint8* data, int numBytes) noexcept
+{
+    if (data == nullptr || numBytes < 1)
+        return false;
+    if (data[0] >= 0xF0)
+        return true; // system messages are not read as notes or controllers here
+    for (int i = 1; i < numBytes; ++i)
+        if (data[i] >= 0x80)
+            return false;
+    return true;
+}
+
 constexpr int ticksPerQuarter = 24;
 constexpr int ticksPerStep = 6;
 } // namespace
@@ -44,6 +56,7 @@ void TalvekProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiB
         return;
     }
 
+    bypassReleased = false;
     keyboardPlaySwitch();
     const int clockMode = isStandalone ? std::clamp(int(talvek::load(cache.clockMode)), 0, 3) : 0;
     const bool externalClock = clockMode == 1 || clockMode == 3;
@@ -156,6 +169,10 @@ void TalvekProcessor::readHostInput(const juce::MidiBuffer& in)
     const bool keyboard = isOn(cache.midiPlay) && learnTarget.load() < 0;
     for (const auto meta : in)
     {
+        // A channel message whose data bytes have the top bit set is malformed (a broken driver
+        // or a host passing garbage): it is dropped before any of it can index a table.
+        if (!wellFormedChannelMessage(meta.data, meta.numBytes))
+            continue;
         const juce::MidiMessage m = meta.getMessage();
         const juce::int64 t = samplePos + meta.samplePosition;
         // Launchpad messages arriving through the host are taken out here once the Launchpad

@@ -13,14 +13,6 @@ namespace
 {
 using Lock = juce::SpinLock::ScopedLockType;
 
-// Slot index of an "xfA"/"xfB" value: nearest integer (ties to even) minus one, so 0 means none.
-juce::int32 crossfadeSlot(float value) noexcept
-{
-    if (!std::isfinite(value))
-        return -1;
-    return juce::int32(std::nearbyint(std::clamp(value, -1.0f, 64.0f))) - 1;
-}
-
 // The knobs a crossfade blends; the others come whole from the nearer slot.
 bool blends(int knob) noexcept
 {
@@ -55,13 +47,13 @@ void TalvekProcessor::timerCallback()
 void TalvekProcessor::crossfadeSlots()
 {
     const float x = talvek::load(cache.xfade);
-    const juce::int32 a = crossfadeSlot(talvek::load(cache.xfA));
-    const juce::int32 b = crossfadeSlot(talvek::load(cache.xfB));
+    const juce::int32 a = talvek::crossfadeSlot(talvek::load(cache.xfA));
+    const juce::int32 b = talvek::crossfadeSlot(talvek::load(cache.xfB));
 
     const bool moved = !(std::abs(x - lastXfade) < 0.0005f); // a NaN difference counts as moved
     if (!moved && a == lastXfadeA && b == lastXfadeB)
         return;
-    const float previous = lastXfade;
+    const float previous = lastXfade.load();
     lastXfade = x;
     lastXfadeA = a;
     lastXfadeB = b;

@@ -75,6 +75,33 @@ void TalvekProcessor::writeMidiOutput(juce::MidiBuffer& out, int numSamples, dou
     // hardware ports exist (standalone mode, "portNotes" on).
 }
 
+void TalvekProcessor::processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    buffer.clear();
+    midi.clear();
+    const int n = buffer.getNumSamples();
+    if (n <= 0 || bypassReleased)
+        return;
+
+    // While bypassed the processor is not run, so a note that is sounding now would never get
+    // its note-off: end everything once, in the first bypassed block.
+    const juce::SpinLock::ScopedLockType lock(engineLock);
+    bypassReleased = true;
+    releaseAll(samplePos);
+    noteQueueToBuffer(n);
+    noteOut.count = 0;
+    for (int i = 0; i < int(notesSounding.size()); ++i)
+    {
+        if (!notesSounding[size_t(i)])
+            continue;
+        const juce::uint8 off[3] = { juce::uint8(0x80 + i / 128), juce::uint8(i % 128), 0 };
+        noteBuffer.addEvent(off, 3, n - 1);
+        notesSounding[size_t(i)] = false;
+    }
+    for (const auto meta : noteBuffer)
+        midi.addEvent(voiceMapped(meta.getMessage(), voiceChannels), meta.samplePosition);
+}
+
 void TalvekProcessor::noteQueueToBuffer(int numSamples)
 {
     noteBuffer.clear();

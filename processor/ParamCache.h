@@ -6,7 +6,9 @@
 
 #include "engine/PatternDna.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 
 namespace talvek
 {
@@ -58,5 +60,13 @@ struct ParamCache
 inline float load(ParamPtr p, float fallback = 0.0f) noexcept
 {
     return p != nullptr ? p->load(std::memory_order_relaxed) : fallback;
+}
+
+// Slot index of an "xfA"/"xfB" value: nearest integer (ties to even) minus one, so 0 means none.
+inline juce::int32 crossfadeSlot(float value) noexcept
+{
+    if (!std::isfinite(value))
+        return -1;
+    return juce::int32(std::nearbyint(std::clamp(value, -1.0f, 64.0f))) - 1;
 }
 } // namespace talvek

@@ -8,6 +8,9 @@
 #include "state/JsonText.h"
 #include "state/StateChunk.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cmath>
 #include <memory>
 
 namespace
@@ -23,14 +26,6 @@ template <typename T>
 void storeShared(T& x, T value) noexcept
 {
     std::atomic_ref<T>(x).exchange(value);
-}
-
-// Slot number of an "xfA"/"xfB" value as the crossfade stage of the timer sees it.
-juce::int32 crossfadeSlotSeen(float value) noexcept
-{
-    if (!std::isfinite(value))
-        return -1;
-    return juce::int32(std::nearbyint(std::clamp(value, -1.0f, 64.0f))) - 1;
 }
 
 // Everything a chunk carries, read and checked before anything is applied.
@@ -164,7 +159,7 @@ void TalvekProcessor::setStateInformation(const void* data, int sizeInBytes)
 
 void TalvekProcessor::noteLoadedCrossfade()
 {
-    storeShared(lastXfade, talvek::load(cache.xfade));
-    storeShared(lastXfadeA, crossfadeSlotSeen(talvek::load(cache.xfA)));
-    storeShared(lastXfadeB, crossfadeSlotSeen(talvek::load(cache.xfB)));
+    lastXfade = talvek::load(cache.xfade);
+    lastXfadeA = talvek::crossfadeSlot(talvek::load(cache.xfA));
+    lastXfadeB = talvek::crossfadeSlot(talvek::load(cache.xfB));
 }

@@ -26,7 +26,7 @@ struct BeatImage;
 class TalvekProcessor : public juce::AudioProcessor, public juce::ChangeBroadcaster, public juce::Timer
 {
 public:
-    enum SlotMode
+    enum SlotMode : int
     {
         slotRecall = 0,
         slotSave = 1,
@@ -41,6 +41,8 @@ public:
     void prepareToPlay(double sampleRate, int samplesPerBlock) override;
     void releaseResources() override {}
     void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    // A host's bypass: silence, and the notes sounding at the moment bypass began are ended.
+    void processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
     double getTailLengthSeconds() const override { return 0.0; }
     bool acceptsMidi() const override { return true; }
@@ -231,8 +233,9 @@ public:
     std::atomic<bool> lpOutOpen { false }, lpInOpen { false };
     std::array<std::atomic<juce::int32>, 8> rootSeq;
     juce::int32 rootSeqPos = -1, rootSeqCounter = 0;
-    float lastXfade = -1.0f;
-    juce::int32 lastXfadeA = -1, lastXfadeB = -1;
+    // Written by the timer and by a state load on the host's thread.
+    std::atomic<float> lastXfade { -1.0f };
+    std::atomic<juce::int32> lastXfadeA { -1 }, lastXfadeB { -1 };
     juce::CriticalSection portNamesLock; // guards clockPortName and voicePortNames
     juce::String clockPortName { "auto" };
     std::array<juce::String, 4> voicePortNames;
@@ -281,6 +284,7 @@ public:
     std::atomic<juce::int32> portSent { 0 };
     bool portsActive = false;
     std::array<bool, 16 * 128> notesSounding {}; // by channel and note, as sent
+    bool bypassReleased = false; // the notes were ended when the host's bypass began
     std::atomic<bool> playRequest { true };
     std::atomic<float> internalBpm { 126.0f }, effectiveBpm { 126.0f };
     std::atomic<juce::int32> publishedStep { -1 }, publishedDubStep { -1 };

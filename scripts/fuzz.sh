@@ -42,11 +42,12 @@ mkdir -p "$work/artifacts"
 run() {
   local name=$1 bin=$work/fuzz_$1 corpus=$work/corpus/$1 log=$work/$1.log
   mkdir -p "$corpus"
+  rm -f "$log" "$log.regressions"
   local inputs=("$corpus")
   [[ -d $work/seeds/$name ]] && inputs+=("$work/seeds/$name")
   local regressions=("$root/fuzz/regressions/$name"/*)
   if [[ -e ${regressions[0]} ]]; then
-    "$bin" "${regressions[@]}" >"$log.regressions" 2>&1 || { echo "$name: a regression input fails"; tail -40 "$log.regressions"; return 1; }
+    "$bin" "${regressions[@]}" >"$log" 2>&1 || { echo "$name: a regression input fails" >>"$log"; return 1; }
   fi
   # One process per target; rss and input caps keep eight of them inside the machine.
   "$bin" -max_total_time="$seconds" -print_final_stats=1 -rss_limit_mb=2048 -timeout=30 \
@@ -66,7 +67,7 @@ for i in "${!pids[@]}"; do
     printf '%-10s %10s executions in %s s, %s, corpus %s\n' "$name" "${execs:-?}" "$seconds" "${cov:-cov: ?}" \
       "$(ls "$work/corpus/$name" | wc -l)"
   else
-    echo "$name: FAILED"; grep -m1 -A30 "ERROR\|==ERROR\|runtime error\|deadly signal" "$work/$name.log" || tail -30 "$work/$name.log"
+    echo "$name: FAILED"; grep -m1 -A16 "ERROR\|runtime error\|deadly signal" "$work/$name.log" || tail -30 "$work/$name.log"
     ls "$work/artifacts/$name-"* 2>/dev/null | sed 's/^/  input: /'
     status=1
   fi

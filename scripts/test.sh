@@ -21,7 +21,19 @@ stage "build"
 bash "$root/scripts/build.sh"
 
 stage "ctest"
-(cd "$build" && ctest -j "$jobs" --output-on-failure --timeout 600)
+(cd "$build" && ctest -j "$jobs" --output-on-failure --timeout 600 -LE probe)
+
+# The allocation probe's table goes into the log whole: every scene, rate and block size.
+stage "allocation probe"
+probe_log=$build/probe.log
+if (cd "$build" && ctest -j "$jobs" -L probe -V --timeout 600 >"$probe_log" 2>&1); then
+  printf '%-24s %8s %6s %12s %6s %6s\n' scene rate block allocations frees locks
+  grep -E '^[0-9]+: [a-z].* [0-9]+ +[0-9]+ +[0-9]+ +[0-9]+$' "$probe_log" | sed 's/^[0-9]*: //'
+  grep -E "tests passed" "$probe_log"
+else
+  grep -E "Failure|FAILED|allocations|pthread|operator new|malloc" "$probe_log" | head -60
+  exit 1
+fi
 
 stage "LV2 bundle"
 bash "$root/scripts/check-lv2.sh" "$build/talvek_artefacts/Release/LV2"

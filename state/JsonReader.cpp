@@ -27,6 +27,9 @@ private:
     const char* p;
     const char* end;
     int depthLeft;
+    // Values beyond this many refuse the text: what the instrument writes holds a few
+    // thousand, and a hostile text must not turn into millions of allocations.
+    int valuesLeft = 1 << 20;
 
     void skipSpace() noexcept
     {
@@ -45,7 +48,7 @@ private:
 
     bool value(juce::var& out)
     {
-        if (p >= end)
+        if (p >= end || --valuesLeft < 0)
             return false;
         switch (*p)
         {

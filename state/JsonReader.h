@@ -8,6 +8,6 @@
 namespace talvek
 {
 // The value of a whole JSON text (surrounding white space allowed); void when the text is not
-// JSON or nests deeper than maxDepth.
+// JSON, nests deeper than maxDepth or holds more than about a million values.
 juce::var readJson(const char* text, size_t size, int maxDepth);
 } // namespace talvek

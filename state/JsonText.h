@@ -1,6 +1,7 @@
 #pragma once
-// JSON text in and out for everything the instrument saves. Text from outside passes a nesting
-// check before JUCE's recursive parsers see it, so a hostile file cannot exhaust the stack.
+// JSON text in and out for everything the instrument saves. Text from outside is read with a
+// nesting limit (and XML checked for one before JUCE's recursive parser sees it), so a hostile
+// file cannot exhaust the stack.
 
 #include <juce_core/juce_core.h>
 
@@ -10,10 +11,11 @@ namespace talvek
 // latents) is six levels.
 constexpr int maxNesting = 40;
 
-// Largest text a reader parses (bytes of UTF-8); a full state is a few hundred kilobytes.
-constexpr size_t maxTextBytes = size_t(32) << 20;
+// Largest text a reader parses (bytes of UTF-8); a full state is about half a megabyte.
+constexpr size_t maxTextBytes = size_t(16) << 20;
 
-// True when no JSON array or object opens deeper than limit levels (strings are skipped).
+// True when no JSON array or object opens deeper than limit levels (strings are skipped); for
+// callers that hand text to JUCE's own JSON parser.
 bool jsonNestingWithin(const juce::String& text, int limit = maxNesting) noexcept;
 
 // True when no XML element opens deeper than limit levels (attribute values are skipped).

@@ -1,6 +1,6 @@
 // The threads of a live instrument at once: an audio thread rendering blocks (with automation and
 // MIDI input) while the message thread runs the 60 Hz timer, engine commands, slot commands,
-// parameter changes with gestures, and state save and load, and a host thread sets parameters.
+// state save and load and project save and load, and a host thread sets parameters with gestures.
 // Under ThreadSanitizer (scripts/sanitize.sh) any unsynchronised access fails the run; in
 // other builds it checks that the output stays finite and bounded while all of it happens.
 #include "support/AllocProbeScenes.h"
@@ -91,7 +91,7 @@ TEST(Concurrency, AudioRendersWhileTheMessageThreadWorks)
     std::thread audio([&] { audioThread(host, shared); });
     std::thread hostParams([&] { hostThread(proc, shared); });
 
-    // The message thread: timer ticks, engine and slot commands, state save and load.
+    // The message thread: timer ticks, engine and slot commands, state and project save and load.
     juce::Random rng(5);
     juce::MemoryBlock saved;
     proc.getStateInformation(saved);
@@ -108,6 +108,8 @@ TEST(Concurrency, AudioRendersWhileTheMessageThreadWorks)
             const auto& chunk = round % 20 == 0 ? saved : now;
             proc.setStateInformation(chunk.getData(), int(chunk.getSize()));
         }
+        if (round % 25 == 5)
+            proc.loadProject(proc.getProject()); // a project file saved and opened again
         if (round % 50 == 0)
             proc.doAction(actPlay); // stop and start the internal transport
         if (round >= messageRounds * 50)

@@ -245,7 +245,7 @@ TEST(HostPattern, RefusesBadInputWithAMessage)
         { { "pattern", "--seed", "1", "--overrides", R"({"acid": )" + row31 + "}" }, "must be an array of 32 integers" },
         { { "pattern", "--seed", "1", "--overrides", R"({"cond": )" + row32half + "}" }, "must be an array of 32 integers" },
         { { "pattern", "--seed", "1", "--overrides", R"({"gate": []})" }, "unknown overrides row 'gate'" },
-        { { "pattern", "--seed", "1", "--knobs", juce::String::repeatedString("[", 5000) }, "nests deeper than" },
+        { { "pattern", "--seed", "1", "--knobs", juce::String::repeatedString("[", 5000) }, "nested deeper than" },
         { { "pattern", "--knobs", "{}" }, "need --seed" },
     };
     for (const auto& c : cases)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <map>
 
 using talvek::test::BlockHarness;
 using talvek::test::describe;
@@ -202,6 +203,31 @@ TEST(BlockProcess, AHostJumpReleasesTheNotesAndPlaysTheLoopStartInTheSameBlock)
     EXPECT_EQ(p.proc.publishedStep.load(), 0);
 }
 
+TEST(BlockProcess, AHostBypassEndsEverySoundingNoteOnceAndStaysSilent)
+{
+    StepProbe p;
+    p.h.set("gate", 1.0f);
+    p.h.set("dubOn", 1.0f);
+    p.h.set("padLevel", 0.5f);
+    p.h.runTo(5 * stepAt120 + 300, 512);
+    p.h.bypassed = true;
+    p.h.runFor(4 * stepAt120, 512);
+    std::map<std::pair<int, int>, int> balance;
+    for (const auto& e : p.h.out)
+        if (e.isNoteOn() || e.isNoteOff())
+            balance[{ e.channel(), e.number() }] += e.isNoteOn() ? 1 : -1;
+    for (const auto& [note, b] : balance)
+        EXPECT_EQ(b, 0) << "channel " << note.first << " note " << note.second;
+    const size_t afterFirstBypassedBlock = p.h.out.size();
+    p.h.runFor(2048, 512);
+    EXPECT_EQ(p.h.out.size(), afterFirstBypassedBlock) << "nothing more goes out while bypassed";
+
+    // Back from bypass, playback goes on.
+    p.h.bypassed = false;
+    p.h.runFor(4 * stepAt120, 512);
+    EXPECT_GT(p.h.out.size(), afterFirstBypassedBlock);
+}
+
 TEST(BlockProcess, IncomingMidiClockStartsTicksAndStopsTheTransportInStandalone)
 {
     const ScopedWrapperType standalone(juce::AudioProcessor::wrapperType_Standalone);
@@ -302,6 +328,24 @@ TEST(BlockProcess, AMappedNoteIsNotPlayedAsAKey)
     p.h.input(p.h.now, juce::MidiMessage::noteOn(1, 60, juce::uint8(100)));
     p.h.runFor(512, 512);
     EXPECT_EQ(p.proc.keys.heldCount, 0);
+}
+
+TEST(BlockProcess, AChannelMessageWithATopBitDataByteIsDropped)
+{
+    // Bytes 9F D0 40: a note-on whose note byte is not a data byte. It must not reach the MIDI
+    // map (whose key it would take past the end), keyboard play or root input.
+    for (const bool keyboard : { true, false })
+    {
+        StepProbe p;
+        p.h.set("midiPlay", keyboard ? 1.0f : 0.0f);
+        p.h.set("rootIn", 1.0f);
+        p.h.runFor(512, 512);
+        const juce::uint8 bad[3] = { 0x9F, 0xD0, 0x40 };
+        p.h.input(p.h.now, juce::MidiMessage(bad, 3));
+        p.h.runFor(512, 512);
+        EXPECT_EQ(p.proc.keys.heldCount, 0);
+        EXPECT_EQ(p.proc.pendingRoot.load(), -1);
+    }
 }
 
 TEST(BlockProcess, RootInputWaitsForTheBarWhileRunningAndGoesToTheHostWhenStopped)

@@ -211,9 +211,9 @@ TEST_F(Housekeeping, TheFirstChangeIsOnlyRecorded)
     const Engine before = e;
     proc->timerCallback();
     EXPECT_EQ(e, before);
-    EXPECT_EQ(proc->lastXfade, 0.6f);
-    EXPECT_EQ(proc->lastXfadeA, 0);
-    EXPECT_EQ(proc->lastXfadeB, 1);
+    EXPECT_EQ(proc->lastXfade.load(), 0.6f);
+    EXPECT_EQ(proc->lastXfadeA.load(), 0);
+    EXPECT_EQ(proc->lastXfadeB.load(), 1);
 }
 
 TEST_F(HousekeepingCrossfade, BlendsLatentsAndKnobsAndTakesTheRestFromTheNearSlot)
@@ -264,7 +264,7 @@ TEST_F(HousekeepingCrossfade, SmallMovesDoNothingAndASlotChangeReapplies)
     set(0.3004f, 2, 5); // less than 0.0005: no change
     proc->timerCallback();
     EXPECT_EQ(e, after);
-    EXPECT_EQ(proc->lastXfade, 0.3f);
+    EXPECT_EQ(proc->lastXfade.load(), 0.3f);
 
     // Same position, other A slot: blended again at once (slot 4 towards slot 4).
     set(0.3004f, 5, 5);

@@ -123,7 +123,7 @@ TEST(ProcessorFrame, InitialSharedState)
     EXPECT_EQ(proc.clockPortName, "auto");
     EXPECT_EQ(proc.voiceChannels, (std::array<juce::int32, 4> { 1, 2, 3, 6 }));
     EXPECT_EQ(proc.jitterState, 0x9E3779B9u);
-    EXPECT_EQ(proc.lastXfade, -1.0f);
+    EXPECT_EQ(proc.lastXfade.load(), -1.0f);
     EXPECT_EQ(proc.currentBeatSlot, -1);
     EXPECT_EQ(proc.dataFolder.getFileName(), "TALVEK");
     EXPECT_TRUE(proc.recorder.isThreadRunning());

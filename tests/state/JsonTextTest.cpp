@@ -7,7 +7,7 @@ TEST(JsonText, NestingGuards)
     struct Case
     {
         juce::String text;
-        bool json;
+        bool json; // read within the nesting limit
         bool xml;
     };
     const juce::String forty = juce::String::repeatedString("[", 40) + juce::String::repeatedString("]", 40);
@@ -27,12 +27,17 @@ TEST(JsonText, NestingGuards)
     for (const auto& c : cases)
     {
         EXPECT_EQ(talvek::jsonNestingWithin(c.text), c.json) << c.text;
+        if (c.text.startsWithChar('[') || c.text.startsWithChar('"'))
+            EXPECT_EQ(!talvek::parseJson(c.text).isVoid(), c.json) << c.text;
         EXPECT_EQ(talvek::xmlNestingWithin(c.text), c.xml) << c.text;
     }
     EXPECT_TRUE(talvek::parseJson(fortyOne).isVoid());
     EXPECT_EQ(talvek::parseJson(forty).size(), 1);
     EXPECT_TRUE(talvek::parseJson(juce::String::repeatedString("{\"a\":", 200000)).isVoid());
     EXPECT_TRUE(talvek::parseJson("{\"a\": 1").isVoid());
+    // Millions of values are refused, however flat.
+    EXPECT_TRUE(talvek::parseJson("[" + juce::String::repeatedString("0,", 1100000) + "0]").isVoid());
+    EXPECT_EQ(talvek::parseJson("[" + juce::String::repeatedString("0,", 100000) + "0]").size(), 100001);
     EXPECT_TRUE(talvek::parseJson("").isVoid());
 }
 

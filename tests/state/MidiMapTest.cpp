@@ -93,9 +93,10 @@ TEST(MidiSetupForm, ClampingAndOrder)
     const MidiSetup s = midiSetupFromVar(parseJson(R"({"chans": [0, 40], "slideCc": -5, "inputs": {"A": 7, "B": 9, "C": -1, "D": 3}})"));
     EXPECT_EQ(s.chans, (std::array<int32_t, 4> { 1, 16, 3, 6 }));
     EXPECT_EQ(s.slideCc, -1);
-    EXPECT_EQ(s.inputNames, juce::StringArray({ "B", "C", "D" }));
-    EXPECT_EQ(s.inputMasks, juce::Array<int32_t>({ 7, 0, 3 }));
-    EXPECT_EQ(toJsonLine(midiSetupToVar(s)), R"({"chans":[1,16,3,6],"slideCc":-1,"inputs":{"B":7,"C":0,"D":3}})");
+    // A mask that clamps to 7 (no filtering) is stored as no entry, so B's 9 is not kept.
+    EXPECT_EQ(s.inputNames, juce::StringArray({ "C", "D" }));
+    EXPECT_EQ(s.inputMasks, juce::Array<int32_t>({ 0, 3 }));
+    EXPECT_EQ(toJsonLine(midiSetupToVar(s)), R"({"chans":[1,16,3,6],"slideCc":-1,"inputs":{"C":0,"D":3}})");
 
     struct Slide
     {

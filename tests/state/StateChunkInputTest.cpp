@@ -86,9 +86,6 @@ TEST(StateChunkInput, AcceptedChunksTakeTheirDefaults)
         const char* name;
         juce::MemoryBlock chunk;
         std::function<void(TalvekProcessor&)> check;
-        // Reads back to the same bytes once saved. Not so for an input mask of 9: it is kept as 7,
-        // which the next load reads as "no filter" and does not keep.
-        bool stable = true;
     };
     const juce::String deepJson = juce::String::repeatedString("[", 5000) + juce::String::repeatedString("]", 5000);
     const Case cases[] = {
@@ -129,10 +126,9 @@ TEST(StateChunkInput, AcceptedChunksTakeTheirDefaults)
           [](TalvekProcessor& p) {
               EXPECT_EQ(p.voiceChannels, (std::array<juce::int32, 4> { 1, 16, 3, 6 }));
               EXPECT_EQ(p.slideCc, -1);
-              EXPECT_EQ(p.inputNames, juce::StringArray({ "B", "C" }));
-              EXPECT_EQ(p.inputMasks, juce::Array<juce::int32>({ 7, 0 }));
-          },
-          false },
+              EXPECT_EQ(p.inputNames, juce::StringArray({ "C" }));
+              EXPECT_EQ(p.inputMasks, juce::Array<juce::int32>({ 0 }));
+          } },
         { "slide controller above range", chunkOf(root("midisetup=\"{&quot;slideCc&quot;:300}\"")),
           [](TalvekProcessor& p) { EXPECT_EQ(p.slideCc, 127); } },
         { "ports", chunkOf(root("clockport=\"\" voiceports=\"[&quot;-&quot;,7]\"")),
@@ -188,8 +184,6 @@ TEST(StateChunkInput, AcceptedChunksTakeTheirDefaults)
         randomise(p, r);
         p.setStateInformation(c.chunk.getData(), int(c.chunk.getSize()));
         c.check(p);
-        if (!c.stable)
-            continue;
         // Whatever was read, it saves and loads back to the same bytes.
         const juce::MemoryBlock once = save(p);
         TalvekProcessor q;
@@ -215,9 +209,9 @@ TEST(StateChunkInput, LoadLeavesNoPendingSlotActionOrCrossfadeToReplay)
     }
     const auto genBefore = b.engine.gen;
     load(b, chunk);
-    EXPECT_FLOAT_EQ(b.lastXfade, *b.parameters.getRawParameterValue("xfade"));
-    EXPECT_EQ(b.lastXfadeA, 1);
-    EXPECT_EQ(b.lastXfadeB, 4);
+    EXPECT_FLOAT_EQ(b.lastXfade.load(), *b.parameters.getRawParameterValue("xfade"));
+    EXPECT_EQ(b.lastXfadeA.load(), 1);
+    EXPECT_EQ(b.lastXfadeB.load(), 4);
     EXPECT_FALSE(b.lpRefreshRequest.exchange(false) == false);
     const juce::SpinLock::ScopedLockType lock(b.engineLock);
     EXPECT_EQ(b.engine.pendingKind, talvek::pendingNone);

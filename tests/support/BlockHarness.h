@@ -112,7 +112,10 @@ public:
                 ++it;
         }
         head.time = now;
-        proc.processBlock(buffer, midi);
+        if (bypassed)
+            proc.processBlockBypassed(buffer, midi);
+        else
+            proc.processBlock(buffer, midi);
         for (const auto meta : midi)
             out.push_back({ now + meta.samplePosition, std::vector<juce::uint8>(meta.data, meta.data + meta.numBytes) });
         now += n;
@@ -149,6 +152,7 @@ public:
     TalvekProcessor& proc;
     double sr;
     TestPlayHead head;
+    bool bypassed = false; // the host's bypass: processBlockBypassed instead of processBlock
     juce::int64 now = 0;
     std::vector<MidiEvent> out;
 
