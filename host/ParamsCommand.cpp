@@ -62,7 +62,7 @@ int paramsCommand(const Args& args)
             id = hosted->getParameterID();
         std::cout << index++ << '\t' << id << '\t' << p->getName(256) << '\t' << d.kind << '\t' << number(d.min)
                   << '\t' << number(d.max) << '\t' << number(d.def);
-        if (d.kind == juce::String("choice"))
+        if (juce::String(d.kind) == "choice")
             std::cout << '\t' << d.labels;
         std::cout << '\n';
     }

@@ -34,6 +34,10 @@ bool wellFormedChannelMessage(const juce::uint8* data, int numBytes) noexcept
         return false;
     if (data[0] >= 0xF0)
         return true; // system messages are not read as notes or controllers here
+    // A data byte first (running status) or an event cut short by the host would make the
+    // message's readers look past its end.
+    if (data[0] < 0x80 || numBytes < juce::MidiMessage::getMessageLengthFromFirstByte(data[0]))
+        return false;
     for (int i = 1; i < numBytes; ++i)
         if (data[i] >= 0x80)
             return false;

@@ -1,19 +1,14 @@
 // talvek-host render driven by a script: reproducible to the bit at every block size, following
 // a host's tempo in the built plug-ins, refusing scripts it cannot follow.
+#include "support/TempDir.h"
 #include "support/HostRun.h"
 
 #include <gtest/gtest.h>
 
+using talvek::test::TempDir;
+
 namespace
 {
-struct TempDir
-{
-    juce::File dir = juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("talvek-render", "");
-    TempDir() { dir.createDirectory(); }
-    ~TempDir() { dir.deleteRecursively(); }
-    juce::File file(const juce::String& name) const { return dir.getChildFile(name); }
-};
-
 const char* const timeline = R"({ "seed": 42, "knobs": { "density": 0.8 },
   "playHead": { "bpm": 124, "position": -1 },
   "events": [

@@ -1,26 +1,15 @@
 // talvek-host state and project commands, in-process and through the built plug-ins.
+#include "support/TempDir.h"
 #include "processor/TalvekProcessor.h"
 #include "state/StateTestHelpers.h"
 #include "support/HostRun.h"
 
 #include <gtest/gtest.h>
 
+using talvek::test::TempDir;
+
 namespace
 {
-struct TempDir
-{
-    juce::File dir = juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("talvek-state", "");
-    TempDir() { dir.createDirectory(); }
-    ~TempDir() { dir.deleteRecursively(); }
-    juce::String path(const char* name) const { return dir.getChildFile(name).getFullPathName(); }
-    juce::MemoryBlock bytes(const char* name) const
-    {
-        juce::MemoryBlock mb;
-        dir.getChildFile(name).loadFileAsData(mb);
-        return mb;
-    }
-};
-
 // A chunk from an instance with every saved part set to random values.
 juce::MemoryBlock busyChunk()
 {

@@ -332,8 +332,9 @@ TEST(BlockProcess, AMappedNoteIsNotPlayedAsAKey)
 
 TEST(BlockProcess, AChannelMessageWithATopBitDataByteIsDropped)
 {
-    // Bytes 9F D0 40: a note-on whose note byte is not a data byte. It must not reach the MIDI
-    // map (whose key it would take past the end), keyboard play or root input.
+    // Bytes 9F D0 40: a note-on whose note byte is not a data byte; 9F alone: a note-on cut
+    // short. Neither may reach the MIDI map (whose key it would take past the end), keyboard
+    // play or root input.
     for (const bool keyboard : { true, false })
     {
         StepProbe p;
@@ -342,6 +343,10 @@ TEST(BlockProcess, AChannelMessageWithATopBitDataByteIsDropped)
         p.h.runFor(512, 512);
         const juce::uint8 bad[3] = { 0x9F, 0xD0, 0x40 };
         p.h.input(p.h.now, juce::MidiMessage(bad, 3));
+        p.h.runFor(512, 512);
+        // The same status byte alone: a note-on cut short by the host.
+        p.h.inputRaw(p.h.now, { 0x9F });
+        p.h.inputRaw(p.h.now, { 0x40, 0x40 }); // a running-status remainder
         p.h.runFor(512, 512);
         EXPECT_EQ(p.proc.keys.heldCount, 0);
         EXPECT_EQ(p.proc.pendingRoot.load(), -1);

@@ -8,6 +8,7 @@
 
 #include "processor/TalvekProcessor.h"
 
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -77,6 +78,7 @@ struct SceneHost
     juce::int64 blocks = 0;           // blocks rendered so far
     double lastTick = -1.0;           // rendered time of the last timer tick
     juce::Random rng { 20951 };
+    juce::int64 mark = -1; // a scene's own memory between blocks
     juce::AudioBuffer<float> buffer;
     juce::MidiBuffer midi;
 
@@ -152,6 +154,19 @@ inline std::vector<Scene> probeScenes()
     s.push_back({ "stopped", 2.0, [](SceneHost& h) { h.head.playing = false; }, {}, {} });
     s.push_back({ "playing", 3.0, {}, {}, {} });
     s.push_back({ "internal clock", 3.0, [](SceneHost& h) { h.proc.setPlayHead(nullptr); }, {}, {} });
+    s.push_back({ "transport stops and jumps", 4.0, [](SceneHost& h) { everythingOn(h.proc); },
+                  [](SceneHost& h) {
+                      // The host stops for a quarter of every two seconds and jumps ahead by
+                      // seven and a quarter beats every 0.7 s (a loop or a click in the ruler).
+                      h.head.playing = std::fmod(h.now(), 2.0) < 1.5;
+                      const auto jump = juce::int64(h.now() / 0.7);
+                      if (jump != h.mark)
+                      {
+                          h.mark = jump;
+                          h.head.ppq += 7.25;
+                      }
+                  },
+                  {} });
     s.push_back({ "everything on", 4.0, [](SceneHost& h) { everythingOn(h.proc); }, {}, {} });
     s.push_back({ "automation every block", 3.0, [](SceneHost& h) { everythingOn(h.proc); }, {},
                   [](SceneHost& h, juce::MidiBuffer&) {

@@ -84,6 +84,11 @@ public:
 
     // Queues an incoming message at an absolute sample time (in a later block).
     void input(juce::int64 time, const juce::MidiMessage& m) { pendingInput.push_back({ time, m }); }
+    // The bytes as the host hands them over, well-formed or not.
+    void inputRaw(juce::int64 time, std::vector<juce::uint8> bytes)
+    {
+        pendingInput.push_back({ time, juce::MidiMessage(bytes.data(), int(bytes.size())) });
+    }
 
     // Renders up to absolute time `until` in blocks of at most `block` samples.
     void runTo(juce::int64 until, int block)
