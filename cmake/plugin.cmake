@@ -63,3 +63,12 @@ function(talvek_use_library target)
   target_compile_definitions(${target} PRIVATE $<TARGET_PROPERTY:talvek,COMPILE_DEFINITIONS>)
   target_compile_options(${target} PRIVATE $<TARGET_PROPERTY:talvek,COMPILE_OPTIONS>)
 endfunction()
+
+# A plug-in bundle exports its format's entry points and nothing else. Without this, the code of
+# the static libraries inside it would be exported too, and a host that holds the same code (as
+# talvek-host does when it loads the built bundles) would bind the bundle to the host's copies.
+foreach(bundle talvek_VST3 talvek_LV2)
+  if(TARGET ${bundle})
+    target_link_options(${bundle} PRIVATE -Wl,--exclude-libs,ALL)
+  endif()
+endforeach()

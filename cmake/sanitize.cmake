@@ -18,6 +18,23 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
 endif()
 add_compile_definitions(TALVEK_SANITIZED=1)
 
+# JUCE's LV2 code (its bundled serd and sord, and its LV2 host, which loads lv2ui_descriptor
+# through a pointer of another type) calls functions through pointers of a different type, which
+# clang's -fsanitize=function reports on every LV2 scan. That code is not ours to change, and the
+# system's own code casts no function pointers, so that one check is off in these builds.
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND TALVEK_SANITIZE MATCHES "undefined")
+  add_compile_options(-fno-sanitize=function)
+  # JUCE's LV2 plug-in wrapper reads a host's time position with `atom + 1` on a property the
+  # host did not send (a null atom), before it checks for null; only that JUCE source is spared
+  # the pointer-overflow check.
+  function(talvek_quiet_lv2_client)
+    set_source_files_properties(
+      "${TALVEK_JUCE_ROOT}/usr/share/juce/modules/juce_audio_plugin_client/juce_audio_plugin_client_LV2.cpp"
+      DIRECTORY ${PROJECT_SOURCE_DIR} PROPERTIES COMPILE_OPTIONS -fno-sanitize=pointer-overflow)
+  endfunction()
+  cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL talvek_quiet_lv2_client)
+endif()
+
 # The plug-in bundles are shared objects: the sanitizer runtime lives in the executable that loads
 # them, so their link must allow its symbols to stay undefined (after JUCE's --no-undefined).
 function(talvek_sanitized_bundles)

@@ -1,4 +1,5 @@
 #include "engine/Beat.h"
+#include "engine/XorShift.h"
 
 #include "engine/PatternDna.h"
 
@@ -179,12 +180,8 @@ double Beat::gridValue(int lane, int step) const noexcept
 
 uint32_t Beat::nextRandom() noexcept
 {
-    uint32_t x = rngState;
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    rngState = x;
-    return x;
+    rngState = xorshift32(rngState);
+    return rngState;
 }
 
 double Beat::nextUnit() noexcept

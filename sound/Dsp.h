@@ -3,6 +3,8 @@
 // callers keep their sample buffers and delay lines in float. Everything here is header-only,
 // allocation-free and safe to call per sample on the audio thread.
 
+#include "engine/XorShift.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -136,12 +138,8 @@ struct XorShift32
 
     uint32_t next() noexcept
     {
-        uint32_t x = state;
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        state = x;
-        return x;
+        state = xorshift32(state);
+        return state;
     }
     // x x 2^-31 - 1: -1 .. just below 1.
     double nextBipolar() noexcept { return static_cast<double>(next()) * (1.0 / 2147483648.0) - 1.0; }

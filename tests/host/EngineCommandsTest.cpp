@@ -23,15 +23,8 @@ HostResult runPatternStdin(const juce::StringArray& input)
 {
     const juce::TemporaryFile file(".jsonl");
     file.getFile().replaceWithText(input.joinIntoString("\n") + "\n");
-    juce::ChildProcess p;
-    HostResult r;
-    if (!p.start(juce::StringArray { "/bin/sh", "-c", "exec \"$0\" pattern < \"$1\"", TALVEK_HOST_PATH,
-                                     file.getFile().getFullPathName() }))
-        return r;
-    r.output = p.readAllProcessOutput();
-    if (p.waitForProcessToFinish(120000))
-        r.exitCode = int(p.getExitCode());
-    return r;
+    return runCommand(juce::StringArray { "/bin/sh", "-c", "exec \"$0\" pattern < \"$1\"", TALVEK_HOST_PATH,
+                                          file.getFile().getFullPathName() });
 }
 
 // Compares one printed pattern with the engine's, entry by entry, all 32 steps of every line.

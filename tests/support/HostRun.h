@@ -9,17 +9,27 @@ struct HostResult
     juce::String output;
 };
 
-inline HostResult runHost(const juce::StringArray& args, int timeoutMs = 120000)
+// Runs a command line and collects its standard output and error together.
+inline HostResult runCommand(const juce::StringArray& cmd, int timeoutMs = 120000)
 {
-    juce::StringArray cmd;
-    cmd.add(TALVEK_HOST_PATH);
-    cmd.addArray(args);
     juce::ChildProcess p;
     HostResult r;
     if (!p.start(cmd, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
         return r;
     r.output = p.readAllProcessOutput();
+    // A debug build of JUCE announces its version on standard error at start-up; that line is
+    // the library's, not the host's output.
+    if (r.output.startsWith("JUCE v"))
+        r.output = r.output.fromFirstOccurrenceOf("\n", false, false);
     if (p.waitForProcessToFinish(timeoutMs))
         r.exitCode = int(p.getExitCode());
     return r;
+}
+
+inline HostResult runHost(const juce::StringArray& args, int timeoutMs = 120000)
+{
+    juce::StringArray cmd;
+    cmd.add(TALVEK_HOST_PATH);
+    cmd.addArray(args);
+    return runCommand(cmd, timeoutMs);
 }
