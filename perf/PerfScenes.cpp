@@ -7,7 +7,9 @@
 
 #include <valgrind/callgrind.h>
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstring>
 
@@ -46,18 +48,29 @@ int main(int argc, char** argv)
     while (host.now() < warmUp)
         renderBlock(host, scene, plain);
 
+    // The worst block is judged by the thread's own CPU time: on a shared or virtual machine the
+    // wall clock of a single block also counts the time the thread was not running at all. The
+    // wall-clock worst is printed beside it.
     using clock = std::chrono::steady_clock;
-    double worst = 0.0, total = 0.0;
+    const auto threadSeconds = [] {
+        timespec ts {};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return double(ts.tv_sec) + 1.0e-9 * double(ts.tv_nsec);
+    };
+    double worst = 0.0, worstWall = 0.0, total = 0.0;
     juce::int64 worstBlock = -1;
     const auto timed = [&](auto&& fn) {
         const auto t0 = clock::now();
+        const double c0 = threadSeconds();
         fn();
+        const double c = threadSeconds() - c0;
         const double t = std::chrono::duration<double>(clock::now() - t0).count();
-        if (t > worst)
+        if (c > worst)
         {
-            worst = t;
+            worst = c;
             worstBlock = host.blocks;
         }
+        worstWall = std::max(worstWall, t);
         total += t;
     };
     const juce::int64 blocks = juce::int64(seconds * sr / block);
@@ -67,7 +80,10 @@ int main(int argc, char** argv)
         renderBlock(host, scene, timed);
     CALLGRIND_TOGGLE_COLLECT;
     const double audio = double(blocks * block) / sr;
-    std::printf("%s\t%.3f s audio\trealtime factor %.1f\tworst block %.1f%% of its deadline (at %.3f s)\n", argv[1],
-                audio, audio / total, 100.0 * worst / (block / sr), double(worstBlock * block) / sr);
+    const double deadline = block / sr;
+    std::printf("%s\t%.3f s audio\trealtime factor %.1f\tworst block %.1f%% of its deadline (at %.3f s, "
+                "thread CPU time; wall clock %.1f%%)\n",
+                argv[1], audio, audio / total, 100.0 * worst / deadline, double(worstBlock * block) / sr,
+                100.0 * worstWall / deadline);
     return 0;
 }

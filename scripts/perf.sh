@@ -21,7 +21,7 @@ commit=$(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo unknown)
 
 declare -A measured
 status=0
-printf '%-11s %16s %16s %7s %12s %14s\n' scene "Ir/s audio" baseline change "RT factor" "worst block"
+printf '%-11s %16s %16s %7s %12s %14s\n' scene "Ir/s audio" baseline change "RT factor" "worst (CPU)"
 for scene in stopped playing everything; do
   out=$(mktemp)
   valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file=/dev/null "$bin" "$scene" "$seconds" 2>"$out" >/dev/null
