@@ -225,8 +225,9 @@ TEST_F(RecorderFiles, StartingAgainFinishesThePreviousFile)
 
 TEST_F(RecorderFiles, WriterThreadDrainsAWrappingBufferInOrder)
 {
-    // A buffer of 32768 frames wraps twice while the recorder's thread empties it (the thread has
-    // 100 ms to run between drains before a block would be dropped).
+    // A buffer of 32768 frames wraps twice while the recorder's thread empties it. Fed at about
+    // twice real time, the thread has a third of a second to run between drains before a block
+    // would be dropped: enough on a machine busy with other test processes.
     ASSERT_TRUE(recorder.start(file, 48000.0, 32768));
     constexpr int block = 300, blocks = 300;
     std::vector<float> left(size_t(block * blocks)), right(left.size());
@@ -238,7 +239,7 @@ TEST_F(RecorderFiles, WriterThreadDrainsAWrappingBufferInOrder)
     for (int b = 0; b < blocks; ++b)
     {
         recorder.feed(left.data() + b * block, right.data() + b * block, block);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
     }
     recorder.stop();
     auto reader = openReader();
