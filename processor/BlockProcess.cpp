@@ -10,10 +10,7 @@
 
 namespace
 {
-bool isOn(talvek::ParamPtr p) noexcept
-{
-    return talvek::load(p) >= 0.5f;
-}
+using talvek::isOn;
 
 // Pattern length from the "steps" knob: nearest integer, 1..32.
 int patternLength(const talvek::Knobs& k) noexcept

@@ -11,11 +11,7 @@
 
 namespace
 {
-double value(talvek::ParamPtr p, double fallback = 0.0) noexcept
-{
-    const double v = p != nullptr ? double(p->load(std::memory_order_relaxed)) : fallback;
-    return std::isfinite(v) ? v : fallback;
-}
+using talvek::paramValue;
 
 int channelIndex(int channel) noexcept
 {
@@ -189,11 +185,11 @@ void TalvekProcessor::controllerOutput(int numSamples, bool active)
     LfoPoints points;
     lfoSets(sets, points);
     const auto& p = cache.ccParams;
-    const int rawCh = int(value(p[1]));
+    const int rawCh = int(paramValue(p[1]));
     const int channel = rawCh < 0 ? 1 : (rawCh < 15 ? rawCh + 1 : 16);
     int numbers[6];
     for (int k = 0; k < 6; ++k)
-        numbers[k] = std::clamp(int(value(p[size_t(2 + k)])), 0, 127);
+        numbers[k] = std::clamp(int(paramValue(p[size_t(2 + k)])), 0, 127);
 
     for (; t < blockEnd; t += interval)
     {
@@ -214,7 +210,7 @@ void TalvekProcessor::controllerOutput(int numSamples, bool active)
         }
 
         talvek::Knobs k = readKnobs();
-        const double sway = value(cache.sway);
+        const double sway = paramValue(cache.sway);
         if (sway > 0.0)
         {
             // The same slow wobble the played pattern gets.
@@ -230,8 +226,8 @@ void TalvekProcessor::controllerOutput(int numSamples, bool active)
             lfoCc(raw[1]),
             unit(k[talvek::kDensity]),
             unit(k[talvek::kColor]),
-            unit(value(cache.cutoff) + offs[talvek::lfoCutoff]),
-            unit(value(cache.reso) + offs[talvek::lfoReso]),
+            unit(paramValue(cache.cutoff) + offs[talvek::lfoCutoff]),
+            unit(paramValue(cache.reso) + offs[talvek::lfoReso]),
         };
         for (size_t c = 0; c < 6; ++c)
         {

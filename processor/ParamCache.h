@@ -62,6 +62,20 @@ inline float load(ParamPtr p, float fallback = 0.0f) noexcept
     return p != nullptr ? p->load(std::memory_order_relaxed) : fallback;
 }
 
+// A parameter's raw value; a missing parameter, or a non-finite value from a host, gives the
+// fallback.
+inline double paramValue(ParamPtr p, double fallback = 0.0) noexcept
+{
+    const double v = p != nullptr ? double(p->load(std::memory_order_relaxed)) : fallback;
+    return std::isfinite(v) ? v : fallback;
+}
+
+// A switch parameter's state (a missing one is off).
+inline bool isOn(ParamPtr p) noexcept
+{
+    return paramValue(p) >= 0.5;
+}
+
 // Slot index of an "xfA"/"xfB" value: nearest integer (ties to even) minus one, so 0 means none.
 inline juce::int32 crossfadeSlot(float value) noexcept
 {

@@ -43,12 +43,6 @@ double capped(double v) noexcept { return std::min(v, 1.0); }
 double floored(double v) noexcept { return std::max(v, 0.0); }
 } // namespace
 
-double paramValue(ParamPtr p, double fallback) noexcept
-{
-    const double v = p != nullptr ? double(p->load(std::memory_order_relaxed)) : fallback;
-    return std::isfinite(v) ? v : fallback;
-}
-
 int rootPitchClass(double rootKnob) noexcept
 {
     if (!std::isfinite(rootKnob))

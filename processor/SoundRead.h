@@ -26,10 +26,6 @@ struct SoundInputs
 void readSoundSettings(const ParamCache& cache, const SoundInputs& in, dsp::SoundParams& p,
                        mod::BeatSettings& beat) noexcept;
 
-// A parameter's raw value; a missing parameter, or a non-finite value from a host, gives the
-// fallback.
-double paramValue(ParamPtr p, double fallback) noexcept;
-
 // The root knob as a pitch class 0..11 (rounded, wrapped into the octave).
 int rootPitchClass(double rootKnob) noexcept;
 // The root's pitch in the octave above MIDI note 48 (130.81 Hz for C).

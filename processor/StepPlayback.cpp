@@ -30,16 +30,8 @@ int fromTable(const int (&table)[N], talvek::ParamPtr p) noexcept
     return table[i];
 }
 
-double value(talvek::ParamPtr p, double fallback = 0.0) noexcept
-{
-    const double v = p != nullptr ? double(p->load(std::memory_order_relaxed)) : fallback;
-    return std::isfinite(v) ? v : fallback;
-}
-
-bool isOn(talvek::ParamPtr p) noexcept
-{
-    return value(p) >= 0.5;
-}
+using talvek::isOn;
+using talvek::paramValue;
 
 int rounded(double v) noexcept
 {
@@ -105,7 +97,7 @@ void TalvekProcessor::playStep(int step, juce::int64 time, double samplesPerStep
     const int len = std::clamp(rounded(knobs[talvek::kSteps]), 1, 32);
     const int s = int(floorMod(step, len));
     const int morphBars = fromTable(morphValues, cache.morph);
-    const int mode = std::clamp(int(value(cache.trigger)), 0, 3);
+    const int mode = std::clamp(int(paramValue(cache.trigger)), 0, 3);
 
     // 2. Launch points inside the pattern: Bar, Beat or every step (Now); Loop has none.
     const bool launch = s != 0
@@ -124,13 +116,13 @@ void TalvekProcessor::playStep(int step, juce::int64 time, double samplesPerStep
         if (!engine.lock)
         {
             ++engine.unlockedLoops;
-            const double drift = value(cache.drift);
+            const double drift = paramValue(cache.drift);
             const int every = std::max(fromTable(rsEvery, cache.every), 1);
             if (drift > 0.0 && previousLoops > 0 && engine.loops % every == 0)
             {
                 const int dubSteps = rounded(knobs[talvek::kDubSteps]);
                 const int dubLen = std::min(dubSteps > 0 ? dubSteps : len, 32);
-                engine.driftTick(knobs, isOn(cache.acid2On), drift, value(cache.gravity), std::max(len, dubLen));
+                engine.driftTick(knobs, isOn(cache.acid2On), drift, paramValue(cache.gravity), std::max(len, dubLen));
             }
         }
         if (result)
@@ -209,7 +201,7 @@ void TalvekProcessor::playStep(int step, juce::int64 time, double samplesPerStep
     // 10, 11. The drums follow the global step, not the pattern length, Repeat or Half.
     beatSlotSync();
     beat.locked = engine.lock;
-    const double swing = value(cache.swing);
+    const double swing = paramValue(cache.swing);
     const juce::int64 swingSamples = juce::int64(samplesPerStep * swing * 0.5);
     const bool oddGlobal = floorMod(globalStep, 2) == 1;
     publishedBeatStep = int(floorMod(globalStep, 16));
@@ -268,16 +260,16 @@ void TalvekProcessor::playStep(int step, juce::int64 time, double samplesPerStep
     // 15. Swing and jitter. The four draws are taken even without jitter, so switching it on
     // later does not depend on what played before.
     const juce::int64 t = time + (s % 2 == 1 ? swingSamples : 0);
-    const double jitter = value(cache.jitter) * 0.012 * sampleRate;
+    const double jitter = paramValue(cache.jitter) * 0.012 * sampleRate;
     juce::int64 voiceTime[4];
     for (auto& vt : voiceTime)
         vt = t + juce::int64(double(xorshift(jitterState)) / 4294967296.0 * jitter);
     const juce::int64 tA1 = voiceTime[0], tA2 = voiceTime[1], tC = voiceTime[2], tB = voiceTime[3];
 
-    const double e = std::clamp(value(cache.energy), -1.0, 1.0);
+    const double e = std::clamp(paramValue(cache.energy), -1.0, 1.0);
     const double up = std::max(e, 0.0), down = std::max(-e, 0.0);
     const bool breakDown = momentary[1], filterDown = momentary[5];
-    const double drift = value(cache.drift);
+    const double drift = paramValue(cache.drift);
     const double loopPos = double(engine.loops) + double(src) / double(len);
     // Knobs loaded from files reach here unclamped; as times and pitches they must lie in range.
     const talvek::Knobs played = talvek::clampKnobs(knobs);
@@ -328,7 +320,7 @@ void TalvekProcessor::playStep(int step, juce::int64 time, double samplesPerStep
         }
 
         const int n = root + 12 * rounded(played[ls.octKnob]) + scaleSemitones(pattern, st.note) + 12 * st.oct + 36;
-        double c = clamp01(value(ls.cutoffParam) + lfo[size_t(ls.lfoTarget)]) + (filterDown ? 0.35 : 0.0) + 0.3 * up
+        double c = clamp01(paramValue(ls.cutoffParam) + lfo[size_t(ls.lfoTarget)]) + (filterDown ? 0.35 : 0.0) + 0.3 * up
                    - 0.3 * down;
         double hz = c < 0.0 ? 60.0 : 60.0 * std::exp2(7.5 * std::min(c, 1.0));
         hz = std::min(hz * driftWobble(loopPos, ls.wobblePhase, drift), 9000.0);
@@ -407,14 +399,14 @@ void TalvekProcessor::playStep(int step, juce::int64 time, double samplesPerStep
                 ch.notes[k] = base + talvek::chords[size_t(shape)][size_t(k)];
             return ch;
         };
-        const double c = clamp01(value(cache.dubCutoff) + lfo[talvek::lfoDubCutoff]) + (filterDown ? 0.35 : 0.0)
+        const double c = clamp01(paramValue(cache.dubCutoff) + lfo[talvek::lfoDubCutoff]) + (filterDown ? 0.35 : 0.0)
                          + 0.3 * up - 0.15 * down;
 
         // 19. Stab.
         if (dubOn && ds.on && conditionPasses(engine.ovr.condDub[size_t(di)], engine.loops, momentary[0]))
         {
             const Chord ch = chordOf(true);
-            const double length = std::min(value(cache.dubDecay) + 0.45 * down, 1.0) * 1.4 + 0.08;
+            const double length = std::min(paramValue(cache.dubDecay) + 0.45 * down, 1.0) * 1.4 + 0.08;
             double hz = c < 0.0 ? 60.0 : 60.0 * std::exp2(7.5 * c);
             hz = std::min(hz * driftWobble(loopPos, 1.7, drift), 12000.0);
             synth.dub.trigger(tC, ch.notes, ch.count, hz, length);
@@ -431,7 +423,7 @@ void TalvekProcessor::playStep(int step, juce::int64 time, double samplesPerStep
 
         // Pad.
         auto& pad = synth.pad;
-        const bool padSounds = dubOn && std::min(value(cache.padLevel) + 0.3 * down, 1.0) > 0.001;
+        const bool padSounds = dubOn && std::min(paramValue(cache.padLevel) + 0.3 * down, 1.0) > 0.001;
         if (padSounds)
         {
             const Chord ch = chordOf(false);
@@ -481,7 +473,7 @@ void TalvekProcessor::playStep(int step, juce::int64 time, double samplesPerStep
             const int r = int(floorMod(scaleSemitones(pattern, bs.degree), 12));
             const int note = root + 12 * bs.alt + (r >= 7 ? r - 12 : r) + 24;
             const bool pedal = rounded(played[talvek::kBassStyle]) < 1;
-            const double bassDecay = value(cache.bassDecay);
+            const double bassDecay = paramValue(cache.bassDecay);
             const double length = pedal ? dd * double(bs.len) * 0.92 : dd * (bassDecay * 1.6 + 0.35);
             const double decay = pedal ? 0.0 : 0.25 * bassDecay + 0.03;
             const double filter = pedal ? 0.12 : 0.6 * decay + 0.01;
@@ -520,7 +512,7 @@ void TalvekProcessor::beatStep(juce::int64 time, double samplesPerStep, juce::in
     talvek::mod::BeatStepInput in;
     in.fillDown = momentary[0];
     in.breakDown = momentary[1];
-    in.energy = std::clamp(value(cache.energy), -1.0, 1.0);
+    in.energy = std::clamp(paramValue(cache.energy), -1.0, 1.0);
     beat.step(time, samplesPerStep, globalStep, in, sink);
 }
 
