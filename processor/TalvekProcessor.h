@@ -204,7 +204,7 @@ public:
     std::atomic<juce::int32> pendingRoot { -1 };
     juce::int32 rootIndex = -1, chainOnIndex = -1, algoIndex = -1;
     std::array<bool, 6> momentary {}, lpMomentary {}, pageMomentary {};
-    juce::int32 lastStep = -1, stepCounter = 0, lastDubStep = -1; // step-playback counters
+    juce::int32 stepCounter = 0; // next step inside the pattern (internal and MIDI clock)
     // Parameter index table (-1 when the layout lacks the id).
     juce::int32 stepsIndex = -1, chordIndex = -1, acidOctIndex = -1, acidOnIndex = -1, dubOnIndex = -1,
                 bassOnIndex = -1, acid2OnIndex = -1, percOnIndex = -1, xfadeIndex = -1, xfAIndex = -1,
