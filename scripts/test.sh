@@ -23,6 +23,10 @@ bash "$root/scripts/build.sh"
 stage "ctest"
 (cd "$build" && ctest -j "$jobs" --output-on-failure --timeout 600 -LE probe)
 
+# The same runs must give the same bytes while the code is being reshaped.
+stage "golden outputs"
+TALVEK_BUILD_DIR=$build bash "$root/scripts/golden.sh"
+
 # The allocation probe's table goes into the log whole: every scene, rate and block size.
 stage "allocation probe"
 probe_log=$build/probe.log
