@@ -26,9 +26,6 @@ file(GLOB TALVEK_APP_SOURCES CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/midi/*.cpp
   ${PROJECT_SOURCE_DIR}/state/*.cpp
   ${PROJECT_SOURCE_DIR}/editor/*.cpp)
-if(EXISTS ${PROJECT_SOURCE_DIR}/sound/Recorder.cpp)
-  list(APPEND TALVEK_APP_SOURCES ${PROJECT_SOURCE_DIR}/sound/Recorder.cpp)
-endif()
 target_sources(talvek PRIVATE ${TALVEK_APP_SOURCES})
 target_include_directories(talvek PUBLIC ${PROJECT_SOURCE_DIR})
 

@@ -45,13 +45,22 @@ function(talvek_add_tests name dir)
   if(T_EXCLUDE)
     list(FILTER srcs EXCLUDE REGEX "${T_EXCLUDE}")
   endif()
-  if(srcs)
-    talvek_add_test(${name} LABELS ${T_LABELS} LIBS ${T_LIBS} SOURCES ${srcs})
-  endif()
+  talvek_add_test(${name} LABELS ${T_LABELS} LIBS ${T_LIBS} SOURCES ${srcs})
+endfunction()
+
+# The allocation and lock probe (tests/support/AllocProbe.cpp) replaces the process's allocation
+# functions, so only executables that ask for it get it.
+function(talvek_link_probe target)
+  target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/AllocProbe.cpp)
+  target_link_libraries(${target} PRIVATE ${CMAKE_DL_LIBS})
+  set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON) # names in the stacks
 endfunction()
 
 talvek_add_tests_per_file(engine engine LABELS unit engine LIBS talvek_engine)
 talvek_add_tests_per_file(sound sound LABELS unit sound LIBS talvek_sound)
+foreach(stem IN ITEMS DrumsTest ReverbTest SynthRenderTest)
+  talvek_link_probe(sound_${stem})
+endforeach()
 
 if(TALVEK_WITH_JUCE)
   talvek_add_tests(talvek_processor_tests processor LABELS unit processor LIBS talvek
@@ -59,15 +68,12 @@ if(TALVEK_WITH_JUCE)
   # The allocation probe replaces the process's allocation functions: its scenes get their own
   # executable (ctest -L probe).
   file(GLOB probe_srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/processor/AllocProbe*Test.cpp)
-  if(probe_srcs)
-    talvek_add_test(talvek_probe_tests LABELS probe processor LIBS talvek
-      SOURCES ${probe_srcs} ${PROJECT_SOURCE_DIR}/tests/support/AllocProbe.cpp)
-    target_link_libraries(talvek_probe_tests PRIVATE ${CMAKE_DL_LIBS})
-    set_target_properties(talvek_probe_tests PROPERTIES ENABLE_EXPORTS ON) # names in the stacks
-  endif()
+  talvek_add_test(talvek_probe_tests LABELS probe processor LIBS talvek SOURCES ${probe_srcs})
+  talvek_link_probe(talvek_probe_tests)
   # Threads at once: run as a plain test here and under ThreadSanitizer by scripts/sanitize.sh.
   talvek_add_tests(talvek_concurrency_tests concurrency LABELS concurrency LIBS talvek)
   talvek_add_tests(talvek_state_tests state LABELS unit state LIBS talvek)
+  talvek_add_tests(talvek_midi_tests midi LABELS unit midi LIBS talvek)
   # The binary-data generator, checked on stand-ins of the embedded files.
   file(GLOB binarydata_fixtures ${PROJECT_SOURCE_DIR}/tests/fixtures/binarydata/*)
   set(binarydata_order index.html style.css talv.js Geist-Variable.woff2 GeistMono-Variable.woff2 OFL.txt firstproject.talvek)

@@ -36,7 +36,7 @@ void tellHost(juce::RangedAudioParameter& p, float normalised)
 
 void TalvekProcessor::timerCallback()
 {
-    // Stage 1, the update check's result, arrives with the online services.
+    // The update check's result arrives with the online services.
     crossfadeSlots();
     publishKnobs();
     applyPendingValues();

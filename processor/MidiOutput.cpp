@@ -43,7 +43,7 @@ juce::MidiMessage voiceMapped(const juce::MidiMessage& m, const std::array<juce:
 
 void TalvekProcessor::writeMidiOutput(juce::MidiBuffer& out, int numSamples, double bpm, int clockMode)
 {
-    // 1. MIDI clock output (standalone). The clock port and its lock arrive with the hardware
+    // MIDI clock output (standalone). The clock port and its lock arrive with the hardware
     // ports; until then nothing goes out, so no Start or Stop is counted as sent.
     if (isStandalone && (clockMode >= 2 || clockOut.running))
     {
@@ -52,22 +52,22 @@ void TalvekProcessor::writeMidiOutput(juce::MidiBuffer& out, int numSamples, dou
                                [](const juce::MidiBuffer&) { return false; });
     }
 
-    // 2. Note-out queue.
+    // Note-out queue.
     noteQueueToBuffer(numSamples);
 
-    // 3. Host output. The Launchpad LEDs may take it over once the Launchpad exists.
+    // Host output. The Launchpad LEDs may take it over once the Launchpad exists.
     const bool hostOutputTaken = false;
     for (const auto meta : noteBuffer)
         out.addEvent(voiceMapped(meta.getMessage(), voiceChannels), meta.samplePosition);
 
-    // 4. Controllers; then the block's LFO steps are done with, whether or not any were sent.
+    // Controllers; then the block's LFO steps are done with, whether or not any were sent.
     controllerOutput(numSamples, talvek::load(cache.ccParams[0]) >= 0.5f && !hostOutputTaken);
     lfoTimeline.endBlock(running);
     for (const auto meta : ccBuffer)
         if (meta.samplePosition >= 0 && meta.samplePosition < numSamples)
             out.addEvent(meta.data, meta.numBytes, meta.samplePosition);
 
-    // 5. Hardware port routing, the panic and the sends to the ports follow here once the
+    // Hardware port routing, the panic and the sends to the ports follow here once the
     // hardware ports exist (standalone mode, "portNotes" on).
 }
 

@@ -1,6 +1,6 @@
 // The sound half of block processing: the sound settings of each block, then one render of the
 // line input, drums, voices, effects and master, the meters' publication and the recorder feed.
-#include "processor/SoundRead.h"
+#include "processor/SoundSettings.h"
 #include "processor/TalvekProcessor.h"
 
 #include <algorithm>

@@ -12,7 +12,7 @@
 #include "processor/ParamCache.h"
 #include "processor/ParameterLayout.h"
 #include "processor/SequencerTypes.h"
-#include "sound/Recorder.h"
+#include "processor/Recorder.h"
 #include "sound/Synth.h"
 
 #include <array>
@@ -116,8 +116,8 @@ public:
     // Index of a parameter id in paramList, or -1.
     int paramIndex(const juce::String& id) const;
 
-    // ---- Persistence. The host's state chunk (processor/StateChunk.cpp) and the project object
-    // (processor/Project.cpp) are built from the forms below (processor/PersistForms.cpp) and
+    // ---- Persistence. The host's state chunk (processor/PersistChunk.cpp) and the project object
+    // (processor/PersistProject.cpp) are built from the forms below (processor/PersistForms.cpp) and
     // the UI store (processor/UiStore.cpp). Loaders read and check everything before they change
     // anything: a rejected chunk or project leaves the instrument as it was.
     // Project object: message thread. loadProject is false, changing nothing, unless "format"

@@ -137,7 +137,7 @@ void Acid303::applyEvent(const AcidEvent& e) noexcept
 
 float Acid303::tick(int64_t now) noexcept
 {
-    // 1. Due events, in queue order.
+    // Due events, in queue order.
     int due = 0;
     while (due < eventCount && events[due].time <= now)
         applyEvent(events[due++]);
@@ -148,7 +148,7 @@ float Acid303::tick(int64_t now) noexcept
         eventCount -= due;
     }
 
-    // 2. Silence shortcut: the glide still moves so a slide after silence lands where expected.
+    // Silence shortcut: the glide still moves so a slide after silence lands where expected.
     // The filter is cleared too, so the next note starts from a clean state.
     if (isSilent())
     {
@@ -160,11 +160,11 @@ float Acid303::tick(int64_t now) noexcept
         return 0.0f;
     }
 
-    // 3. Glide.
+    // Glide.
     if (gliding)
         pitch += (targetPitch - pitch) * glideCoef;
 
-    // 4.-5. Warmth and drift (a new random target every 64 samples, up to 6 cents at w = 1).
+    // Warmth and drift (a new random target every 64 samples, up to 6 cents at w = 1).
     const double w = std::clamp(warm, 0.0, 1.0);
     if (sampleCounter % 64 == 0)
         driftTarget = driftRandom.nextBipolar();
@@ -172,7 +172,7 @@ float Acid303::tick(int64_t now) noexcept
     drift += (driftTarget - drift) * driftCoef;
     const double driftFactor = std::exp2(drift * w * 6.0 / 1200.0);
 
-    // 6. Envelopes.
+    // Envelopes.
     filterEnv *= filterEnvCoef;
     accentEnv *= accentHold;
     accentSmooth += (accentEnv - accentSmooth) * (accentSmooth < accentEnv ? accentRise : accentFall);
@@ -180,7 +180,7 @@ float Acid303::tick(int64_t now) noexcept
         ampTarget *= ampHold;
     amp += (ampTarget - amp) * (amp < ampTarget ? ampRise : ampFall);
 
-    // 7. Cutoff in Hz; the filter runs at 2 sr.
+    // Cutoff in Hz; the filter runs at 2 sr.
     double fc = cutoffHz
         * std::exp2(2.2 * accentDepth * accentSmooth + 4.6 * envmod * filterEnv - 1.1 * envmod);
     // Written so that a non-finite cutoff (a bad note) lands on the lower limit.
@@ -188,7 +188,7 @@ float Acid303::tick(int64_t now) noexcept
     const double sr2 = 2.0 * sampleRate;
     const double g = twoPi * fc / sr2;
 
-    // 8. Filter coefficients.
+    // Filter coefficients.
     const double r = std::clamp(reso, 0.0, 0.995);
     const bool ladder = filterMode == 1;
     double b = 0.0, kr = 0.0, outGain = 0.0, a = 0.0, q = 0.0;
@@ -210,7 +210,7 @@ float Acid303::tick(int64_t now) noexcept
         outGain = 2.0 * ((k / 17.0 - 1.0) * r + 1.0) * (1.0 + r);
     }
 
-    // 9. Oscillator increments (cycles per sub-sample).
+    // Oscillator increments (cycles per sub-sample).
     const double f = pitch * driftFactor / sr2;
     const double c2 = 0.5 * w;
     const double f2 = f * std::exp2(7.0 * w / 1200.0);
@@ -218,7 +218,7 @@ float Acid303::tick(int64_t now) noexcept
     const double drive = 2.5 * w + 1.0;
     const double satNorm = std::tanh(drive);
 
-    // 10. Two sub-steps at 2 sr.
+    // Two sub-steps at 2 sr.
     double sum = 0.0;
     for (int step = 0; step < 2; ++step)
     {
@@ -269,7 +269,7 @@ float Acid303::tick(int64_t now) noexcept
         sum += outGain * y4;
     }
 
-    // 11.-12. Level and the warm low-pass (16 kHz at w = 0 down to about 3.5 kHz at w = 1).
+    // Level and the warm low-pass (16 kHz at w = 0 down to about 3.5 kHz at w = 1).
     double n = amp * (sum * 0.5) * 1.5 * (1.0 + 0.9 * r);
     if (w > 0.0)
     {
@@ -282,11 +282,11 @@ float Acid303::tick(int64_t now) noexcept
         lowpassState = n;
     }
 
-    // 13. DC blocker (15 Hz).
+    // DC blocker (15 Hz).
     dcOut = dcOut * outputDcBlock + n - dcIn;
     dcIn = n;
 
-    // 14. A non-finite state anywhere (extreme settings, a bad note) silences this one sample and
+    // A non-finite state anywhere (extreme settings, a bad note) silences this one sample and
     // clears the filter, so the voice recovers on the next sample instead of staying dead.
     if (!std::isfinite(y1 + y2 + y3 + y4 + fbOut + oscHp + dcOut))
     {

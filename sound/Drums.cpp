@@ -336,7 +336,7 @@ int Drums::render(const mod::BeatSettings& s, double energy, mod::BeatTriggers& 
         }
         const int64_t t = startTime + i;
 
-        // 1. Hits due now (or overdue).
+        // Hits due now (or overdue).
         if (t >= nextDue)
         {
             for (int k = 0; k < triggers.count;)
@@ -355,16 +355,16 @@ int Drums::render(const mod::BeatSettings& s, double energy, mod::BeatTriggers& 
             nextDue = earliest();
         }
 
-        // 2. Master level.
+        // Master level.
         masterLevel += (b.masterTarget - masterLevel) * masterSmooth;
 
-        // 3. White noise w and its 2 kHz high-passed copy h.
+        // White noise w and its 2 kHz high-passed copy h.
         const double w = noise.nextBipolar();
         clickNoise = (w + clickNoise - previousWhite) * clickHighPassCoef;
         previousWhite = w;
         const double h = clickNoise;
 
-        // 4. Kick.
+        // Kick.
         double kickOut = 0.0;
         {
             kick.phase = wrap01(kick.phase + b.kickHz * (1.0 + b.sweepDepth * kick.pitchEnv) * invSr);
@@ -385,7 +385,7 @@ int Drums::render(const mod::BeatSettings& s, double energy, mod::BeatTriggers& 
             }
         }
 
-        // 5. Hats (one metallic source, two envelopes).
+        // Hats (one metallic source, two envelopes).
         double hatsOut = 0.0;
         if (hats.closedEnv > audible || hats.openEnv > audible)
         {
@@ -398,7 +398,7 @@ int Drums::render(const mod::BeatSettings& s, double energy, mod::BeatTriggers& 
                 * 1.6;
         }
 
-        // 6. Rim.
+        // Rim.
         double rimOut = 0.0;
         if (rim.env1 > audible)
         {
@@ -412,7 +412,7 @@ int Drums::render(const mod::BeatSettings& s, double energy, mod::BeatTriggers& 
                 * rim.gain * level[laneRim] * 1.3;
         }
 
-        // 7. Snare.
+        // Snare.
         double snareOut = 0.0;
         if (snare.noiseEnv > audible)
         {
@@ -425,7 +425,7 @@ int Drums::render(const mod::BeatSettings& s, double energy, mod::BeatTriggers& 
                 * snare.gain * level[laneSnare];
         }
 
-        // 8. Tom.
+        // Tom.
         double tomOut = 0.0;
         if (tom.ampEnv > audible)
         {
@@ -436,7 +436,7 @@ int Drums::render(const mod::BeatSettings& s, double energy, mod::BeatTriggers& 
                 * level[laneTom] * 0.8;
         }
 
-        // 9. Zap.
+        // Zap.
         double zapOut = 0.0;
         if (zap.mainEnv > audible)
         {
@@ -451,7 +451,7 @@ int Drums::render(const mod::BeatSettings& s, double energy, mod::BeatTriggers& 
                 * zap.gain * level[laneZap];
         }
 
-        // 10. Shaker.
+        // Shaker.
         double shakerOut = 0.0;
         if (shaker.decayEnv > audible || shaker.soundEnv > audible)
         {
@@ -461,7 +461,7 @@ int Drums::render(const mod::BeatSettings& s, double energy, mod::BeatTriggers& 
             shakerOut = n * shaker.soundEnv * shaker.gain * level[laneShaker] * 0.9;
         }
 
-        // 11. Rumble space: four lines mixed by a Householder reflection, damped at 900 Hz,
+        // Rumble space: four lines mixed by a Householder reflection, damped at 900 Hz,
         // fed by the kick and band-limited to the sub range on the way out.
         double rumbleOut = 0.0;
         space.amount += (b.rumble - space.amount) * rumbleSmooth;
@@ -485,7 +485,7 @@ int Drums::render(const mod::BeatSettings& s, double energy, mod::BeatTriggers& 
             rumbleOut = std::tanh(2.2 * o) * 0.8 * (1.0 - 0.92 * std::min(kick.duckEnv, 1.0)) * space.amount;
         }
 
-        // 12. Mix and the duck.
+        // Mix and the duck.
         const double L = masterLevel;
         const double centre = L * (rumbleOut + 0.9 * rimOut + kickOut + snareOut);
         const double left = centre + L * (zapOut + tomOut + 0.85 * hatsOut + 0.7 * shakerOut);

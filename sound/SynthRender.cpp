@@ -132,7 +132,7 @@ void Synth::renderMix(const float* const* drumChannels, int drumFrames, bool has
         const int64_t t = startTime + i;
         const bool drumsHere = i < drumFrames;
 
-        // 1. Voices.
+        // Voices.
         const VoiceFrame v = renderVoiceFrame(t);
 
         // Smoothed settings of this sample.
@@ -163,29 +163,29 @@ void Synth::renderMix(const float* const* drumChannels, int drumFrames, bool has
             hatSend = drumChannels[Drums::channelHatSend][i];
         }
 
-        // 2. Delay input (muted while frozen, inside the delay).
+        // Delay input (muted while frozen, inside the delay).
         const double line = hasLine ? 0.5 * (static_cast<double>(lineL[i]) + lineR[i]) : 0.0;
         const double rawInput = spaceSend + (v.acid1 + v.acid2) * aSend + v.chordBus * cSend + line * lSend;
 
-        // 3.-7. Delay with its filters and widener.
+        // Delay with its filters and widener.
         delay.trackFilters(toneHz, delayToneHz.target, lowCutHz, delayLowCutHz.target);
         const TapeDelay::Frame d = delay.process(rawInput, ds);
 
-        // 8. Hat echo.
+        // Hat echo.
         const HatEcho::Frame he = hatEcho.process(drumsHere, hatSend, d.delaySamples, ds.feedback, ds.freeze);
 
-        // 9. Noise floor.
+        // Noise floor.
         const NoiseFloor::Frame nf = noise.process(noiseAmount);
 
-        // 10. Reverb.
+        // Reverb.
         const double reverbIn = 0.3 * (nf.left + nf.right)
             + rSend * (he.input + he.echo + 0.9 * d.left + 0.9 * d.right * ds.ping + d.input);
         const Reverb::Output rv = reverb.process(reverbIn);
 
-        // 11. Ensemble on the chord bus.
+        // Ensemble on the chord bus.
         const Ensemble::Frame ch = chorus.process(v.chordBus, en);
 
-        // 12. Mix.
+        // Mix.
         const double common = v.acid1 + v.acid2;
         const double mixL = vol
             * (nf.left + d.stereoLeft + he.stereoLeft + 2.4 * rv.left + drumL + common
@@ -194,17 +194,17 @@ void Synth::renderMix(const float* const* drumChannels, int drumFrames, bool has
             * (nf.right + d.stereoRight + he.stereoRight + 2.4 * rv.right + drumR + common
                + duck * (v.sub + ch.dry + ch.wetRight));
 
-        // 13.-14. Compressor and soft clip.
+        // Compressor and soft clip.
         Master::Frame out = master.process(mixL, mixR);
 
-        // 15. A non-finite sample resets everything instead of spreading.
+        // A non-finite sample resets everything instead of spreading.
         if (!std::isfinite(out.left) || !std::isfinite(out.right))
         {
             recover();
             out = {};
         }
 
-        // 16. Output.
+        // Output.
         if (right != nullptr)
         {
             left[i] = static_cast<float>(out.left);

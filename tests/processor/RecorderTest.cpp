@@ -1,5 +1,5 @@
 // The WAV recorder: what reaches the file, the frame limit, dropped blocks and the header.
-#include "sound/Recorder.h"
+#include "processor/Recorder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "sound/Drums.h"
 
-#include "sound/AllocProbe.h"
+#include "support/AllocProbe.h"
 #include "sound/Measure.h"
 
 #include <gtest/gtest.h>
@@ -316,7 +316,7 @@ TEST(Drums, RenderNeverAllocates)
     float* ch[Drums::numChannels];
     for (int c = 0; c < Drums::numChannels; ++c)
         ch[c] = scratch.data() + c * Drums::maxFrames;
-    const long n = allocationsDuring([&] {
+    const long n = probeDuring([&] {
         int64_t t = 0;
         for (int block : { 1, 32, 128, 1000, Drums::maxFrames, Drums::maxFrames + 1 })
         {
@@ -325,6 +325,6 @@ TEST(Drums, RenderNeverAllocates)
             rig.drums.render(rig.settings, -0.5, rig.triggers, t, block, ch);
             t += block;
         }
-    });
+    }).total();
     EXPECT_EQ(n, 0);
 }

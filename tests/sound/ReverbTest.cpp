@@ -1,7 +1,7 @@
 #include "sound/Reverb.h"
 #include "sound/Dsp.h"
 
-#include "sound/AllocProbe.h"
+#include "support/AllocProbe.h"
 #include "sound/Measure.h"
 
 #include <gtest/gtest.h>
@@ -85,7 +85,7 @@ TEST(Reverb, PrepareSizesOnceAndGainsMoveOnlyOnRealChanges)
     // The audio thread's recovery prepares again at the same rate: it must only clear.
     for (int i = 0; i < 1000; ++i)
         r.process(0.5);
-    EXPECT_EQ(allocationsDuring([&] { r.prepare(48000.0); }), 0);
+    EXPECT_EQ(probeDuring([&] { r.prepare(48000.0); }).total(), 0);
     EXPECT_EQ(r.process(0.0).left, 0.0) << "cleared";
 
     r.setDecay(2.605, 7000.5);

@@ -1,6 +1,6 @@
 #include "sound/Synth.h"
 
-#include "sound/AllocProbe.h"
+#include "support/AllocProbe.h"
 #include "sound/Measure.h"
 
 #include <gtest/gtest.h>
@@ -187,14 +187,14 @@ TEST(SynthRender, NoRenderAllocates)
         rig.io.lineSend = 0.5;
         rig.triggers.push({ 0, 1.0, 6000.0, laneKick }); // drums start with the first block
         rig.block(512, ch, c.numOutputs); // settle the first-call paths outside the count
-        const long n = allocationsDuring([&] {
+        const long n = probeDuring([&] {
             for (int blockSize : { 1, 7, 64, 128, 480, 4096, 8192, 8193, 9000, 256 })
             {
                 rig.params.dlyFreeze = blockSize == 4096 ? 1.0 : 0.0;
                 rig.params.dly = blockSize % 7;
                 rig.block(blockSize, ch, c.numOutputs);
             }
-        });
+        }).total();
         EXPECT_EQ(n, 0) << "outputs " << c.numOutputs << " line " << c.line;
     }
 }
@@ -241,7 +241,7 @@ TEST(SynthRender, NonFiniteSampleResetsEveryVoiceAndEffect)
     float* ch[2] = { l.data(), r.data() };
     // No further notes: once reset, the instrument must fall silent.
     rig.nextStep = std::numeric_limits<int64_t>::max();
-    const long allocations = allocationsDuring([&] { rig.block(512, ch, 2); });
+    const long allocations = probeDuring([&] { rig.block(512, ch, 2); }).total();
     EXPECT_EQ(allocations, 0);
     EXPECT_EQ(l[0], 0.0f);
     EXPECT_EQ(r[0], 0.0f);

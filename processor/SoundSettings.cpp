@@ -1,4 +1,4 @@
-#include "processor/SoundRead.h"
+#include "processor/SoundSettings.h"
 
 #include <algorithm>
 #include <cmath>

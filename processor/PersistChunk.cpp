@@ -98,7 +98,7 @@ void TalvekProcessor::getStateInformation(juce::MemoryBlock& destData)
 
 void TalvekProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
-    // 1. Read and check the whole chunk; a refusal changes nothing.
+    // Read and check the whole chunk; a refusal changes nothing.
     const auto xml = talvek::xmlFromChunk(data, sizeInBytes);
     if (xml == nullptr || !xml->getTagName().equalsIgnoreCase(parameters.state.getType().toString()))
         return;
@@ -124,7 +124,7 @@ void TalvekProcessor::setStateInformation(const void* data, int sizeInBytes)
                 in->store->setProperty(prop.name, prop.value.toString());
     }
 
-    // 2. Apply it whole.
+    // Apply it whole.
     applyMapCodes(in->map);
     setLfoDraw(in->lfodraw);
     setPortNames(in->clockPort, in->voicePorts);

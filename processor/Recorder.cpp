@@ -1,4 +1,4 @@
-#include "sound/Recorder.h"
+#include "processor/Recorder.h"
 
 namespace talvek
 {

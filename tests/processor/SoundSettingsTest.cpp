@@ -1,6 +1,6 @@
 // The block's sound settings as read from the parameters, the LFOs, energy, the Filter pad and
 // the throws, and what setParams makes of them.
-#include "processor/SoundRead.h"
+#include "processor/SoundSettings.h"
 #include "processor/TalvekProcessor.h"
 
 #include "support/PlainParam.h"
