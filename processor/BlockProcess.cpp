@@ -3,6 +3,7 @@
 // MIDI output and the sound half. Audio thread; nothing here allocates or waits, except JUCE's
 // copies of incoming MIDI messages longer than 8 bytes.
 #include "processor/HostPosition.h"
+#include "engine/Maths.h"
 #include "processor/TalvekProcessor.h"
 
 #include <algorithm>
@@ -15,8 +16,7 @@ using talvek::isOn;
 // Pattern length from the "steps" knob: nearest integer, 1..32.
 int patternLength(const talvek::Knobs& k) noexcept
 {
-    const double v = k[talvek::kSteps];
-    return std::isfinite(v) ? int(std::clamp(std::floor(v + 0.5), 1.0, 32.0)) : 16;
+    return talvek::roundedInt(k[talvek::kSteps], 1, 32, 16);
 }
 
 // Map key of a note message in the MIDI map: notes sit above the 2048 controller keys.

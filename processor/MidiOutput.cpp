@@ -4,6 +4,7 @@
 #include "processor/ClockOut.h"
 #include "processor/TalvekProcessor.h"
 
+#include "engine/Maths.h"
 #include "engine/PerfMacros.h"
 
 #include <algorithm>
@@ -219,7 +220,7 @@ void TalvekProcessor::controllerOutput(int numSamples, bool active)
             k[talvek::kDensity] = std::clamp(k[talvek::kDensity] + sway * 0.18 * std::sin(twoPi * u / 24.0), 0.0, 1.0);
             k[talvek::kColor] = std::clamp(k[talvek::kColor] + sway * 0.25 * std::sin(twoPi * u / 40.0 + 1.3), 0.0, 1.0);
         }
-        auto unit = [](double v) { return int(std::lround(std::clamp(std::isfinite(v) ? v : 0.0, 0.0, 1.0) * 127.0)); };
+        auto unit = [](double v) { return int(std::lround(talvek::clamp01(v) * 127.0)); };
         auto lfoCc = [](double v) { return int(std::clamp<long>(std::lround(v * 63.5 + 64.0), 0, 127)); };
         const int values[6] = {
             lfoCc(raw[0]),

@@ -1,5 +1,7 @@
 #include "processor/SoundSettings.h"
 
+#include "engine/Maths.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,11 +9,6 @@ namespace talvek
 {
 namespace
 {
-double clamp01(double v) noexcept
-{
-    return v > 0.0 ? (v < 1.0 ? v : 1.0) : 0.0; // NaN becomes 0
-}
-
 double raw(ParamPtr p, double fallback) noexcept
 {
     return paramValue(p, fallback);
@@ -30,7 +27,7 @@ int truncated(double v, int lo, int hi) noexcept
 
 int rounded(double v, int lo, int hi) noexcept
 {
-    return std::isfinite(v) ? int(std::clamp(std::floor(v + 0.5), double(lo), double(hi))) : lo;
+    return roundedInt(v, lo, hi, lo);
 }
 
 // Parameter plus an LFO offset, limited to the knob range.

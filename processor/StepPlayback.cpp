@@ -4,8 +4,10 @@
 // queue. Audio thread, engine lock held by block processing; nothing here allocates.
 #include "processor/TalvekProcessor.h"
 
+#include "engine/Maths.h"
 #include "engine/MusicTables.h"
 #include "engine/Pattern.h"
+#include "engine/XorShift.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,23 +35,13 @@ int fromTable(const int (&table)[N], talvek::ParamPtr p) noexcept
 using talvek::isOn;
 using talvek::paramValue;
 
+// Knob values as integers; the bounds only keep the later arithmetic inside int.
 int rounded(double v) noexcept
 {
-    return std::isfinite(v) ? int(std::clamp(std::floor(v + 0.5), -1.0e6, 1.0e6)) : 0;
+    return talvek::roundedInt(v, -1000000, 1000000, 0);
 }
 
-double clamp01(double v) noexcept
-{
-    return v > 0.0 ? (v < 1.0 ? v : 1.0) : 0.0;
-}
-
-juce::uint32 xorshift(juce::uint32& x) noexcept
-{
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    return x;
-}
+using talvek::clamp01;
 
 // StepCondition of an acid or chord step; q is the 0-based index of the loop being played.
 bool conditionPasses(int cond, juce::int64 loops, bool fillDown) noexcept
@@ -263,7 +255,7 @@ void TalvekProcessor::playStep(int step, juce::int64 time, double samplesPerStep
     const double jitter = paramValue(cache.jitter) * 0.012 * sampleRate;
     juce::int64 voiceTime[4];
     for (auto& vt : voiceTime)
-        vt = t + juce::int64(double(xorshift(jitterState)) / 4294967296.0 * jitter);
+        vt = t + juce::int64(double(jitterState = talvek::xorshift32(jitterState)) / 4294967296.0 * jitter);
     const juce::int64 tA1 = voiceTime[0], tA2 = voiceTime[1], tC = voiceTime[2], tB = voiceTime[3];
 
     const double e = std::clamp(paramValue(cache.energy), -1.0, 1.0);

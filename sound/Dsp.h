@@ -9,13 +9,14 @@
 #include <cmath>
 #include <cstdint>
 
+#include "engine/Maths.h"
+
 namespace talvek::dsp
 {
 inline constexpr double pi = 3.14159265358979323846;
 inline constexpr double twoPi = 2.0 * pi;
 
-// Limits to 0..1; a NaN becomes 0 so that one bad value cannot stick in a smoothed target.
-inline double clamp01(double v) noexcept { return v > 0.0 ? (v < 1.0 ? v : 1.0) : 0.0; }
+using talvek::clamp01;
 
 // Equal-tempered frequency in Hz of a (possibly fractional) MIDI note, A4 = 69 = 440 Hz.
 inline double noteToHz(double note) noexcept { return 440.0 * std::exp2((note - 69.0) / 12.0); }

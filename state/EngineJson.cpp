@@ -1,5 +1,6 @@
 #include "state/EngineJson.h"
 
+#include "engine/Maths.h"
 #include "state/VarRead.h"
 
 #include <algorithm>
@@ -34,9 +35,7 @@ const NamedKnob* namedKnob(int knob) noexcept
 
 int nameIndex(double value, int count) noexcept
 {
-    if (!std::isfinite(value))
-        return 0;
-    return int(std::clamp(std::floor(value + 0.5), 0.0, double(count - 1)));
+    return roundedInt(value, 0, count - 1, 0);
 }
 
 juce::var intRow(const std::array<int8_t, numSteps>& row)
