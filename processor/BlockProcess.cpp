@@ -255,8 +255,8 @@ void TalvekProcessor::rootInput(int key)
     const int r = key % 12;
     if (running)
         pendingRoot = r;
-    else if (rootIndex >= 0 && rootIndex < maxIndexedParams)
-        pendingValues[size_t(rootIndex)] = float(r) / 11.0f;
+    else if (indices.rootIndex >= 0 && indices.rootIndex < maxIndexedParams)
+        pendingValues[size_t(indices.rootIndex)] = float(r) / 11.0f;
 }
 
 void TalvekProcessor::advanceThrows(int numSamples)
@@ -279,8 +279,8 @@ void TalvekProcessor::transport(bool shouldRun)
     if (!shouldRun && running)
     {
         const int root = pendingRoot.exchange(-1);
-        if (root >= 0 && rootIndex >= 0 && rootIndex < maxIndexedParams)
-            pendingValues[size_t(rootIndex)] = float(root) / 11.0f;
+        if (root >= 0 && indices.rootIndex >= 0 && indices.rootIndex < maxIndexedParams)
+            pendingValues[size_t(indices.rootIndex)] = float(root) / 11.0f;
         releaseAll(samplePos);
         running = false;
         engine.morphStep(1.0); // an unfinished slot morph lands on its target

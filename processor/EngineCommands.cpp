@@ -248,11 +248,11 @@ void TalvekProcessor::beatSlotSync()
         if (index >= 0 && index < paramList.size())
             pendingValues[size_t(index)] = paramList.getUnchecked(index)->convertTo0to1(plain);
     };
-    pend(beatPatternIndex, float(b.pattern));
+    pend(indices.beatPatternIndex, float(b.pattern));
     for (size_t lane = 0; lane < talvek::numBeatLanes; ++lane)
     {
         const double d = std::isfinite(b.dens[lane]) ? std::clamp(b.dens[lane], 0.0, 1.0) : 0.0;
-        pend(laneDensityIndex[lane], float(d));
+        pend(indices.laneDensityIndex[lane], float(d));
     }
 }
 

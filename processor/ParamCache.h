@@ -14,9 +14,6 @@ namespace talvek
 {
 using ParamPtr = std::atomic<float>*;
 
-// Parameter ids of the eight drum lanes' densities, in lane order.
-extern const char* const laneDensityIds[8];
-
 struct ParamCache
 {
     ParamPtr knobParams[numKnobs] {};
@@ -52,7 +49,8 @@ struct ParamCache
     ParamPtr lfoParams[2][4] {}; // Shape, Rate, Dest, Depth
     ParamPtr ccParams[8] {};     // ccOut, ccCh, ccLfo1, ccLfo2, ccDensity, ccColor, ccCutoff, ccReso
 
-    // Fills every entry from the tree; an id the tree does not hold leaves a null pointer.
+    // Fills every entry that a row of the parameter table names, from the tree; an id the tree
+    // does not hold leaves a null pointer, and so does the kick lane's level, which has none.
     void fill(juce::AudioProcessorValueTreeState& tree);
 };
 

@@ -78,41 +78,10 @@ void TalvekProcessor::buildIndexTables()
             paramKind[size_t(index)] = 2;
         else if (dynamic_cast<juce::AudioParameterInt*>(ranged) != nullptr)
             paramKind[size_t(index)] = -1;
-        const auto id = ranged->getParameterID();
-        if (id == "algo")
-            algoIndex = index;
-        else if (id == "root")
-            rootIndex = index;
-        else if (id == "chainOn")
-            chainOnIndex = index;
         paramList.add(ranged);
     }
 
-    stepsIndex = paramIndex("steps");
-    chordIndex = paramIndex("chord");
-    acidOctIndex = paramIndex("acidOct");
-    acidOnIndex = paramIndex("acidOn");
-    dubOnIndex = paramIndex("dubOn");
-    bassOnIndex = paramIndex("bassOn");
-    acid2OnIndex = paramIndex("acid2On");
-    percOnIndex = paramIndex("percOn");
-    for (size_t page = 0; page < 3; ++page)
-        for (size_t c = 0; c < 8; ++c)
-            lpFaderIndex[page][c] = paramIndex(lpFaderIds[page][c]);
-    xfadeIndex = paramIndex("xfade");
-    xfAIndex = paramIndex("xfA");
-    xfBIndex = paramIndex("xfB");
-    triggerIndex = paramIndex("trigger");
-    feelIndex = paramIndex("feel");
-    cellIndex = paramIndex("cell");
-    dubOctIndex = paramIndex("dubOct");
-    scaleIndex = paramIndex("scale");
-    energyIndex = paramIndex("energy");
-    rootSeqOnIndex = paramIndex("rootSeqOn");
-    dubRateIndex = paramIndex("dubRate");
-    beatPatternIndex = paramIndex("beatPattern");
-    for (size_t lane = 0; lane < 8; ++lane)
-        laneDensityIndex[lane] = paramIndex(talvek::laneDensityIds[lane]);
+    indices.fill(lpFaderIds);
 }
 
 talvek::Knobs TalvekProcessor::readKnobs() const

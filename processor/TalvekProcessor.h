@@ -10,6 +10,7 @@
 #include "engine/PatternDna.h"
 #include "processor/EngineAction.h"
 #include "processor/ParamCache.h"
+#include "processor/ParamIndices.h"
 #include "processor/ParameterLayout.h"
 #include "processor/SequencerTypes.h"
 #include "processor/Recorder.h"
@@ -202,16 +203,12 @@ public:
         bool midiPlayState = false;
     } keys;
     std::atomic<juce::int32> pendingRoot { -1 };
-    juce::int32 rootIndex = -1, chainOnIndex = -1, algoIndex = -1;
     std::array<bool, 6> momentary {}, lpMomentary {}, pageMomentary {};
     juce::int32 stepCounter = 0; // next step inside the pattern (internal and MIDI clock)
-    // Parameter index table (-1 when the layout lacks the id).
-    juce::int32 stepsIndex = -1, chordIndex = -1, acidOctIndex = -1, acidOnIndex = -1, dubOnIndex = -1,
-                bassOnIndex = -1, acid2OnIndex = -1, percOnIndex = -1, xfadeIndex = -1, xfAIndex = -1,
-                xfBIndex = -1, triggerIndex = -1, feelIndex = -1, cellIndex = -1, dubOctIndex = -1,
-                scaleIndex = -1, energyIndex = -1, rootSeqOnIndex = -1, dubRateIndex = -1;
+    // Parameter indices by name (rootIndex, chainOnIndex, ..., laneDensityIndex, lpFaderIndex),
+    // made from the parameter table; -1 when the layout lacks the id.
+    talvek::ParamIndices indices;
     juce::Random diceRandom;
-    std::array<std::array<juce::int32, 8>, 3> lpFaderIndex {};
     std::atomic<bool> acid2Enabled { false };
     std::atomic<bool> throwAcidHeld { false }, throwDubHeld { false }, beatThrowHeld { false };
     double throwAcidLevel = 0.0, throwDubLevel = 0.0, beatThrowLevel = 0.0;
@@ -253,9 +250,6 @@ public:
     talvek::mod::Beat beat;
     std::array<talvek::BeatSlot, 8> beatSlots {};
     juce::int32 currentBeatSlot = -1;
-    // Indices of "beatPattern" and the eight lane densities, which a slot's drum data sets.
-    juce::int32 beatPatternIndex = -1;
-    std::array<juce::int32, 8> laneDensityIndex {};
 
     // ---- Group 8: services
     bool servicesOff = false;

@@ -372,8 +372,8 @@ TEST(BlockProcess, RootInputWaitsForTheBarWhileRunningAndGoesToTheHostWhenStoppe
     p.h.runFor(512, 512);
     p.h.input(p.h.now, juce::MidiMessage::noteOn(3, 71, juce::uint8(100)));
     p.h.runFor(512, 512);
-    ASSERT_GE(p.proc.rootIndex, 0);
-    EXPECT_FLOAT_EQ(p.proc.pendingValues[size_t(p.proc.rootIndex)].load(), 11.0f / 11.0f);
+    ASSERT_GE(p.proc.indices.rootIndex, 0);
+    EXPECT_FLOAT_EQ(p.proc.pendingValues[size_t(p.proc.indices.rootIndex)].load(), 11.0f / 11.0f);
 }
 
 TEST(BlockProcess, AStopWithARootStillWaitingHandsItToTheHost)
@@ -386,7 +386,7 @@ TEST(BlockProcess, AStopWithARootStillWaitingHandsItToTheHost)
     p.proc.playRequest = false;
     p.h.runFor(512, 512);
     EXPECT_EQ(p.proc.pendingRoot.load(), -1);
-    EXPECT_FLOAT_EQ(p.proc.pendingValues[size_t(p.proc.rootIndex)].load(), 4.0f / 11.0f);
+    EXPECT_FLOAT_EQ(p.proc.pendingValues[size_t(p.proc.indices.rootIndex)].load(), 4.0f / 11.0f);
 }
 
 TEST(BlockProcess, AZeroSampleBlockDoesNothing)

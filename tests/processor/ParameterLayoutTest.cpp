@@ -105,16 +105,17 @@ TEST(ParameterLayout, TextFunctions)
 TEST(ParameterLayout, IndexTablesPointAtTheirIds)
 {
     TalvekProcessor proc;
+    const auto& x = proc.indices;
     struct Case { juce::int32 index; const char* id; };
     const Case cases[] = {
-        { proc.algoIndex, "algo" },       { proc.rootIndex, "root" },       { proc.chainOnIndex, "chainOn" },
-        { proc.stepsIndex, "steps" },     { proc.chordIndex, "chord" },     { proc.acidOctIndex, "acidOct" },
-        { proc.acidOnIndex, "acidOn" },   { proc.dubOnIndex, "dubOn" },     { proc.bassOnIndex, "bassOn" },
-        { proc.acid2OnIndex, "acid2On" }, { proc.percOnIndex, "percOn" },   { proc.xfadeIndex, "xfade" },
-        { proc.xfAIndex, "xfA" },         { proc.xfBIndex, "xfB" },         { proc.triggerIndex, "trigger" },
-        { proc.feelIndex, "feel" },       { proc.cellIndex, "cell" },       { proc.dubOctIndex, "dubOct" },
-        { proc.scaleIndex, "scale" },     { proc.energyIndex, "energy" },   { proc.rootSeqOnIndex, "rootSeqOn" },
-        { proc.dubRateIndex, "dubRate" },
+        { x.algoIndex, "algo" },       { x.rootIndex, "root" },       { x.chainOnIndex, "chainOn" },
+        { x.stepsIndex, "steps" },     { x.chordIndex, "chord" },     { x.acidOctIndex, "acidOct" },
+        { x.acidOnIndex, "acidOn" },   { x.dubOnIndex, "dubOn" },     { x.bassOnIndex, "bassOn" },
+        { x.acid2OnIndex, "acid2On" }, { x.percOnIndex, "percOn" },   { x.xfadeIndex, "xfade" },
+        { x.xfAIndex, "xfA" },         { x.xfBIndex, "xfB" },         { x.triggerIndex, "trigger" },
+        { x.feelIndex, "feel" },       { x.cellIndex, "cell" },       { x.dubOctIndex, "dubOct" },
+        { x.scaleIndex, "scale" },     { x.energyIndex, "energy" },   { x.rootSeqOnIndex, "rootSeqOn" },
+        { x.dubRateIndex, "dubRate" },
     };
     for (const auto& c : cases)
     {
@@ -123,7 +124,7 @@ TEST(ParameterLayout, IndexTablesPointAtTheirIds)
     }
     for (int page = 0; page < 3; ++page)
         for (int col = 0; col < 8; ++col)
-            EXPECT_EQ(proc.paramList[proc.lpFaderIndex[size_t(page)][size_t(col)]]->getParameterID(),
+            EXPECT_EQ(proc.paramList[x.lpFaderIndex[size_t(page)][size_t(col)]]->getParameterID(),
                       TalvekProcessor::lpFaderIds[page][col]);
     EXPECT_EQ(proc.paramIndex("lfo1Depth"), 52);
     EXPECT_EQ(proc.paramIndex("ccReso"), 64);
