@@ -1,36 +1,38 @@
 // talvek-host params: one tab-separated row per host parameter, in index order.
 #include "host/Commands.h"
 #include "host/Instance.h"
+#include "processor/ParameterTable.h"
 
 #include <iostream>
 
 namespace
 {
-// Kind and plain range of a parameter as any host sees it.
+// One printed row: index, id, name, kind, plain range, default, and a choice's labels.
 struct Plain
 {
+    juce::String id, name;
     const char* kind;
     float min, max, def;
     juce::String labels;
 };
 
-Plain describe(juce::AudioProcessorParameter* p)
+Plain fromTable(const talvek::ParamRow& row)
 {
-    if (auto* c = dynamic_cast<juce::AudioParameterChoice*>(p))
-        return { "choice", 0.0f, float(c->choices.size() - 1), float(c->choices.size() - 1) * p->getDefaultValue(),
-                 c->choices.joinIntoString("|") };
-    if (dynamic_cast<juce::AudioParameterBool*>(p) != nullptr)
-        return { "switch", 0.0f, 1.0f, p->getDefaultValue(), {} };
-    if (auto* i = dynamic_cast<juce::AudioParameterInt*>(p))
-        return { "int", float(i->getRange().getStart()), float(i->getRange().getEnd()),
-                 i->convertFrom0to1(p->getDefaultValue()), {} };
-    if (auto* r = dynamic_cast<juce::RangedAudioParameter*>(p))
-        return { "float", r->getNormalisableRange().start, r->getNormalisableRange().end,
-                 r->convertFrom0to1(p->getDefaultValue()), {} };
-    // A parameter of a loaded plug-in: only its normalised value and its steps are known.
+    return { row.id, row.name, talvek::kindName(row.kind), row.minValue, row.maxValue, row.defaultValue,
+             row.kind == talvek::ParamKind::choice ? row.labels.strings().joinIntoString("|") : juce::String() };
+}
+
+// A parameter of a loaded plug-in: only its normalised value and its steps are known.
+Plain fromHosted(juce::AudioProcessorParameter* p)
+{
+    juce::String id;
+    if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*>(p))
+        id = withId->getParameterID();
+    else if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*>(p))
+        id = hosted->getParameterID();
     const int steps = p->getNumSteps();
     const bool discrete = p->isDiscrete() && steps > 1 && steps < 0x7fffffff;
-    return { p->isBoolean() ? "switch" : (discrete ? "choice" : "float"), 0.0f,
+    return { id, p->getName(256), p->isBoolean() ? "switch" : (discrete ? "choice" : "float"), 0.0f,
              discrete ? float(steps - 1) : 1.0f, discrete ? float(steps - 1) * p->getDefaultValue() : p->getDefaultValue(),
              discrete ? p->getAllValueStrings().joinIntoString("|") : juce::String() };
 }
@@ -44,27 +46,33 @@ juce::String number(float v)
         s = s.trimCharactersAtEnd("0").trimCharactersAtEnd(".");
     return s == "-0" ? juce::String("0") : s;
 }
+
+void print(int index, const Plain& d)
+{
+    std::cout << index << '\t' << d.id << '\t' << d.name << '\t' << d.kind << '\t' << number(d.min) << '\t'
+              << number(d.max) << '\t' << number(d.def);
+    if (juce::String(d.kind) == "choice")
+        std::cout << '\t' << d.labels;
+    std::cout << '\n';
+}
 } // namespace
 
+// The in-process processor lists the parameter table it builds its layout from; a built bundle
+// lists what the host sees of it.
 int paramsCommand(const Args& args)
 {
+    if (!args.has("plugin"))
+    {
+        int index = 0;
+        for (const auto& row : talvek::parameterTable())
+            print(index++, fromTable(row));
+        return 0;
+    }
     auto instance = makeInstance(args, 48000.0, 512);
     if (instance == nullptr)
         return 1;
     int index = 0;
     for (auto* p : instance->getParameters())
-    {
-        const auto d = describe(p);
-        juce::String id;
-        if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*>(p))
-            id = withId->getParameterID();
-        else if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*>(p))
-            id = hosted->getParameterID();
-        std::cout << index++ << '\t' << id << '\t' << p->getName(256) << '\t' << d.kind << '\t' << number(d.min)
-                  << '\t' << number(d.max) << '\t' << number(d.def);
-        if (juce::String(d.kind) == "choice")
-            std::cout << '\t' << d.labels;
-        std::cout << '\n';
-    }
+        print(index++, fromHosted(p));
     return 0;
 }

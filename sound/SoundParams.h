@@ -10,6 +10,7 @@ namespace talvek::dsp
 struct SoundParams
 {
     // Defaults are the host parameters' defaults as the host stores them (32-bit floats).
+    // Not read by the voices: each note carries its own cutoff, computed at the step.
     double cutoff = static_cast<double>(0.35f);   // 0..1
     double reso = static_cast<double>(0.7f);      // 0..1
     double envmod = static_cast<double>(0.55f);   // 0..1
@@ -20,6 +21,7 @@ struct SoundParams
     bool dubOn = true;
     int32_t wave = 0;  // 0 saw, 1 square
     int32_t dly = 1;   // delay-time index 0..6
+    // Not read by the voices: each chord carries its cutoff and its length, set at the step.
     double dubCutoff = static_cast<double>(0.45f); // 0..1
     double dubDecay = static_cast<double>(0.35f);
     double dubLevel = static_cast<double>(0.55f);
@@ -43,6 +45,8 @@ struct SoundParams
     double acid2Reso = static_cast<double>(0.75f);
     double acid2Env = static_cast<double>(0.6f);
     double acid2Decay = static_cast<double>(0.25f);
+    // The perc line is shown, never sounded: percOn stays false, so percLevel never reaches
+    // the output.
     double percLevel = static_cast<double>(0.5f);
     bool percOn = false;
     double bpm = 126.0;
