@@ -93,6 +93,7 @@ constexpr const char* autoFillLabels[] = { "Off", "4", "8", "16" };
 constexpr const char* subStyleLabels[] = { "Pedal", "Offbeat", "Roll", "Gallop", "Gen", "Psy" };
 constexpr const char* subWaveLabels[] = { "Sine", "Saw" };
 
+// Short names for the rows below: P::cutoff is a cache field, X::rootIndex an index field.
 using P = ParamCache;
 using X = ParamIndices;
 

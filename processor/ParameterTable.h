@@ -4,6 +4,10 @@
 // value cache, the index record and the host tool's parameter list are all made from this table.
 // Row order is the parameter index (MIDI-map target codes and the processor's kind table are
 // indexed by it), so it is fixed: append nothing in the middle.
+//
+// A new parameter is one new row at the end (and one more in numParams). A reader that polls
+// it per block adds a pointer field to ParamCache and names it in the row; a part that hands it
+// values adds an index field to ParamIndices and names that too.
 
 #include "processor/ParamCache.h"
 #include "processor/ParamIndices.h"
