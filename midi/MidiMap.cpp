@@ -11,9 +11,6 @@ const char* const actNames[numActions] = {
 
 namespace
 {
-// Property names of a map object beyond this many are not read: a map holds at most 4096.
-constexpr int maxMapWalk = 2 * mapKeys;
-
 // A non-empty run of decimal digits as a number; values past 9999 saturate (nothing valid is
 // that large, and a long digit string must not overflow).
 int digitsValue(const juce::String& s)
@@ -104,41 +101,4 @@ juce::String targetString(int code, const ParamName& paramId)
     return id.isEmpty() ? juce::String() : "k:" + id;
 }
 
-juce::var mapToVar(const MapCodes& codes, const ParamName& paramId)
-{
-    auto* o = new juce::DynamicObject();
-    for (int key = 0; key < mapKeys; ++key)
-    {
-        const int code = codes[size_t(key)];
-        if (code < 0)
-            continue;
-        const juce::String target = targetString(code % kindStride, paramId);
-        if (target.isNotEmpty())
-            o->setProperty(juce::Identifier(keyString(key, code / kindStride)), target);
-    }
-    return juce::var(o);
-}
-
-MapCodes mapFromVar(const juce::var& v, const ParamLookup& paramIndexOf)
-{
-    MapCodes codes;
-    codes.fill(-1);
-    const auto* o = v.getDynamicObject();
-    if (o == nullptr || v.isArray())
-        return codes;
-    int walked = 0;
-    for (const auto& prop : o->getProperties())
-    {
-        if (++walked > maxMapWalk)
-            break;
-        int key = 0, kind = 0;
-        if (!parseKeyString(prop.name.toString(), key, kind))
-            continue;
-        const int code = targetCode(prop.value.toString(), paramIndexOf);
-        if (code < 0)
-            continue;
-        codes[size_t(key)] = code < actionBase ? code + kindStride * kind : code;
-    }
-    return codes;
-}
 } // namespace talvek

@@ -1,7 +1,7 @@
 #pragma once
 // The MIDI map's codes and their text forms: a source key (kind, channel and number joined by
-// "|"), a target ("k:" parameter id, "a:" action name, "s:" slot) and the map object that
-// joins them, as saved with the state and shown by the page.
+// "|") and a target ("k:" parameter id, "a:" action name, "s:" slot), as MIDI learn reports
+// them and the map object (state/MidiJson.h) joins them.
 //
 // Map key: number + 128 x (channel - 1), plus 2048 for notes. Map code: target code + 512 x
 // key kind, -1 unmapped; actions (256 + action) and slots (320 + slot) always have kind 0.
@@ -44,9 +44,4 @@ juce::String targetString(int code, const ParamName& paramId);
 // Key and kind of a key text, or false for anything malformed ("cc|0|5", "cc|1|128", ...).
 bool parseKeyString(const juce::String& text, int& key, int& kind);
 
-// The map object: one property per mapped key in ascending key order. Codes whose target no
-// longer names anything are left out.
-juce::var mapToVar(const MapCodes& codes, const ParamName& paramId);
-// Every entry -1, then filled from a map object; anything malformed is skipped.
-MapCodes mapFromVar(const juce::var& v, const ParamLookup& paramIndexOf);
 } // namespace talvek

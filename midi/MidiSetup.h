@@ -1,6 +1,7 @@
 #pragma once
 // The MIDI setup of the hardware ports (voice channels, slide controller, per-input filter
-// masks), the voice port list and the clock port name: their records, clamping and JSON forms.
+// masks), the voice port list and the clock port name as plain values, and their clamping. The
+// JSON forms are in state/MidiJson.h; the live settings in midi/PortSettings.h.
 
 #include <juce_core/juce_core.h>
 
@@ -35,21 +36,12 @@ inline int32_t clampVoiceChannel(int32_t ch) noexcept { return juce::jlimit(1, 1
 inline int32_t clampSlideCc(int32_t cc) noexcept { return cc < 0 ? -1 : juce::jmin(127, cc); }
 inline int32_t clampInputMask(int32_t m) noexcept { return juce::jlimit(0, maskAll, m); }
 
-// {"chans": [4], "slideCc": n, "inputs": {name: mask, ...}} in stored order.
-juce::var midiSetupToVar(const MidiSetup& s);
-// Missing or malformed parts take their defaults and values are clamped. An input is stored
-// unless its clamped mask is 7 (no filtering): -1 is stored as 0, 9 is not stored.
-MidiSetup midiSetupFromVar(const juce::var& v);
-
 // Updates a mask list the way the settings drawer does: 7 removes a stored name, another mask
 // replaces it; an unknown non-empty name is added with a mask below 7.
 void setInputMask(MidiSetup& s, const juce::String& name, int32_t mask);
 
-using VoicePorts = std::array<juce::String, numVoicePorts>;
 // Per voice: "" the main port, "-" no port, else a device name.
-juce::var voicePortsToVar(const VoicePorts& ports);
-// Entries as text; missing entries (or a non-array) are the main port.
-VoicePorts voicePortsFromVar(const juce::var& v);
+using VoicePorts = std::array<juce::String, numVoicePorts>;
 
 // The clock port name as set by the page or a state: empty means "auto".
 inline juce::String clockPortOrAuto(const juce::String& name) { return name.isEmpty() ? juce::String("auto") : name; }

@@ -182,7 +182,7 @@ void TalvekProcessor::readHostInput(const juce::MidiBuffer& in)
         const bool noteMsg = m.isNoteOnOrOff();
         if (keyboard)
         {
-            if (noteMsg && midiMap[size_t(noteKey(m))].load() < 0)
+            if (noteMsg && mapState.midiMap[size_t(noteKey(m))].load() < 0)
             {
                 keyboardNote(m, t);
                 continue;
@@ -197,7 +197,7 @@ void TalvekProcessor::readHostInput(const juce::MidiBuffer& in)
 
         // MIDI learn (press detection, capture, mapped controls, momentary throws) takes
         // controllers and mapped notes here once the MIDI map is applied.
-        if (m.isNoteOn() && learnTarget.load() < 0 && midiMap[size_t(noteKey(m))].load() < 0
+        if (m.isNoteOn() && learnTarget.load() < 0 && mapState.midiMap[size_t(noteKey(m))].load() < 0
             && !isOn(cache.midiPlay) && isOn(cache.rootIn))
             rootInput(m.getNoteNumber());
     }

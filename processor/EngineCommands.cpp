@@ -5,6 +5,7 @@
 
 #include "engine/Maths.h"
 #include "processor/TalvekProcessor.h"
+#include "state/LfoDrawJson.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,22 +28,6 @@ int32_t layerOf(int action) noexcept
     case actRegenAcid2: return talvek::layerAcid2;
     default: return 0;
     }
-}
-
-// Point i of the default drawn shape: one sine cycle over the 16 points, to three decimals.
-float defaultLfoPoint(int i) noexcept
-{
-    const double v = std::sin(2.0 * juce::MathConstants<double>::pi * double(i) / double(talvek::numLfoPoints));
-    return float(std::round(v * 1000.0) / 1000.0);
-}
-
-// A drawn point from the page or a file: numbers only, non-finite 0, clamped to -1..1.
-float drawnPoint(const juce::var& v) noexcept
-{
-    if (!(v.isDouble() || v.isInt() || v.isInt64() || v.isBool()))
-        return 0.0f;
-    const double d = double(v);
-    return std::isfinite(d) ? float(std::clamp(d, -1.0, 1.0)) : 0.0f;
 }
 } // namespace
 
@@ -155,19 +140,19 @@ void TalvekProcessor::doSlot(int slot, SlotMode mode)
     {
     case slotClear:
         engine.clearSlot(slot);
-        beatSlots[s].filled = false;
+        drumSlots.beatSlots[s].filled = false;
         break;
 
     case slotSave:
     {
         engine.saveSlot(slot, readKnobs());
-        talvek::BeatSlot& b = beatSlots[s];
+        talvek::BeatSlot& b = drumSlots.beatSlots[s];
         b.filled = true;
         beat.saveLanes(b);
         b.pattern = int32_t(talvek::load(cache.beatPattern));
         for (size_t lane = 0; lane < talvek::numBeatLanes; ++lane)
             b.dens[lane] = double(talvek::load(cache.laneDensityParams[lane]));
-        currentBeatSlot = slot;
+        drumSlots.currentBeatSlot = slot;
         break;
     }
 
@@ -234,13 +219,13 @@ void TalvekProcessor::landArmedValues()
 void TalvekProcessor::beatSlotSync()
 {
     const int32_t active = engine.active;
-    if (active == currentBeatSlot)
+    if (active == drumSlots.currentBeatSlot)
         return;
-    currentBeatSlot = active;
-    if (active < 0 || active >= talvek::numSlots || !beatSlots[size_t(active)].filled)
+    drumSlots.currentBeatSlot = active;
+    if (active < 0 || active >= talvek::numSlots || !drumSlots.beatSlots[size_t(active)].filled)
         return;
 
-    const talvek::BeatSlot& b = beatSlots[size_t(active)];
+    const talvek::BeatSlot& b = drumSlots.beatSlots[size_t(active)];
     beat.loadLanes(b);
     // The pattern choice and the lane densities are host parameters: they reach the host
     // through the timer, which is why the slot keeps them beside the lane data.
@@ -261,7 +246,7 @@ void TalvekProcessor::lfoSets(std::array<talvek::LfoSet, 2>& sets, LfoPoints& po
     for (size_t n = 0; n < 2; ++n)
     {
         for (size_t i = 0; i < size_t(talvek::numLfoPoints); ++i)
-            points[n][i] = double(lfoDrawPoints[n][i].load());
+            points[n][i] = double(lfoDrawing.lfoDrawPoints[n][i].load());
         const auto& p = cache.lfoParams[n];
         talvek::LfoSet& set = sets[n];
         // Truncation toward zero; a non-finite value falls back to the first entry.
@@ -274,7 +259,7 @@ void TalvekProcessor::lfoSets(std::array<talvek::LfoSet, 2>& sets, LfoPoints& po
         set.target = choice(p[2]);
         set.depth = double(talvek::load(p[3]));
         set.drawn = points[n].data();
-        set.steps = lfoDrawSteps[n].load();
+        set.steps = lfoDrawing.lfoDrawSteps[n].load();
     }
 }
 
@@ -282,17 +267,10 @@ void TalvekProcessor::setLfoDrawOne(int lfo, const juce::var& shape)
 {
     if (lfo < 0 || lfo > 1)
         return;
-    const auto n = size_t(lfo);
-    const juce::var pts = shape["pts"];
-    const bool drawn = pts.isArray() && pts.size() == talvek::numLfoPoints;
-    for (int i = 0; i < talvek::numLfoPoints; ++i)
-        lfoDrawPoints[n][size_t(i)] = drawn ? drawnPoint(pts[i]) : defaultLfoPoint(i);
-    lfoDrawSteps[n] = bool(shape["steps"]);
+    applyLfoShape(lfo, talvek::lfoShapeFromVar(shape));
 }
 
 void TalvekProcessor::setLfoDraw(const juce::var& value)
 {
-    const int count = value.isArray() ? value.size() : 0;
-    for (int n = 0; n < 2; ++n)
-        setLfoDrawOne(n, n < count ? value[n] : juce::var());
+    applyLfoShapes(talvek::lfoDrawFromVar(value));
 }

@@ -50,13 +50,13 @@ void TalvekProcessor::crossfadeSlots()
     const juce::int32 a = talvek::crossfadeSlot(talvek::load(cache.xfA));
     const juce::int32 b = talvek::crossfadeSlot(talvek::load(cache.xfB));
 
-    const bool moved = !(std::abs(x - lastXfade) < 0.0005f); // a NaN difference counts as moved
-    if (!moved && a == lastXfadeA && b == lastXfadeB)
+    const bool moved = !(std::abs(x - xfadeMemory.lastXfade) < 0.0005f); // a NaN difference counts as moved
+    if (!moved && a == xfadeMemory.lastXfadeA && b == xfadeMemory.lastXfadeB)
         return;
-    const float previous = lastXfade.load();
-    lastXfade = x;
-    lastXfadeA = a;
-    lastXfadeB = b;
+    const float previous = xfadeMemory.lastXfade.load();
+    xfadeMemory.lastXfade = x;
+    xfadeMemory.lastXfadeA = a;
+    xfadeMemory.lastXfadeB = b;
     // The first change after construction only records what a restored state left there.
     if (previous < 0.0f)
         return;

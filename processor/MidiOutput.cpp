@@ -59,7 +59,7 @@ void TalvekProcessor::writeMidiOutput(juce::MidiBuffer& out, int numSamples, dou
     // Host output. The Launchpad LEDs may take it over once the Launchpad exists.
     const bool hostOutputTaken = false;
     for (const auto meta : noteBuffer)
-        out.addEvent(voiceMapped(meta.getMessage(), voiceChannels), meta.samplePosition);
+        out.addEvent(voiceMapped(meta.getMessage(), portSettings.voiceChannels), meta.samplePosition);
 
     // Controllers; then the block's LFO steps are done with, whether or not any were sent.
     controllerOutput(numSamples, talvek::load(cache.ccParams[0]) >= 0.5f && !hostOutputTaken);
@@ -96,7 +96,7 @@ void TalvekProcessor::processBlockBypassed(juce::AudioBuffer<float>& buffer, juc
         notesSounding[size_t(i)] = false;
     }
     for (const auto meta : noteBuffer)
-        midi.addEvent(voiceMapped(meta.getMessage(), voiceChannels), meta.samplePosition);
+        midi.addEvent(voiceMapped(meta.getMessage(), portSettings.voiceChannels), meta.samplePosition);
 }
 
 void TalvekProcessor::noteQueueToBuffer(int numSamples)

@@ -141,7 +141,7 @@ void TalvekProcessor::playStep(int step, juce::int64 time, double samplesPerStep
     {
         int entries[8] {};
         int count = 0;
-        for (auto& r : rootSeq)
+        for (auto& r : rootSequence.rootSeq)
             if (const int v = r.load(); v >= 0)
                 entries[count++] = v;
         if (count > 0)
@@ -354,7 +354,7 @@ void TalvekProcessor::playStep(int step, juce::int64 time, double samplesPerStep
 
         if (st.slide)
         {
-            const int setting = slideCc;
+            const int setting = portSettings.slideCc;
             const int current = slideOn.load();
             if (setting >= 0 && setting != current)
             {

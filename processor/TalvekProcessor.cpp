@@ -40,10 +40,8 @@ TalvekProcessor::TalvekProcessor()
     const juce::uint32 firstSeed = engine.newSeed();
     engine.regen(firstSeed, readKnobs());
 
-    storeAll(midiMap, -1);
     storeAll(pendingValues, -1.0f);
     storeAll(armedValues, -1.0f);
-    storeAll(rootSeq, -1);
     storeAll(slideHeld, -1);
 
     buildIndexTables();

@@ -7,14 +7,22 @@
 #include "engine/Beat.h"
 #include "engine/Engine.h"
 #include "engine/Lfo.h"
+#include "engine/LfoDrawing.h"
 #include "engine/PatternDna.h"
+#include "midi/MapState.h"
+#include "midi/PortSettings.h"
+#include "processor/CrossfadeMemory.h"
+#include "processor/DrumSlots.h"
 #include "processor/EngineAction.h"
 #include "processor/ParamCache.h"
 #include "processor/ParamIndices.h"
 #include "processor/ParameterLayout.h"
 #include "processor/SequencerTypes.h"
 #include "processor/Recorder.h"
+#include "processor/RootSequence.h"
 #include "sound/Synth.h"
+#include "state/LfoDrawJson.h"
+#include "state/UiStore.h"
 
 #include <array>
 #include <atomic>
@@ -117,9 +125,10 @@ public:
     // Index of a parameter id in paramList, or -1.
     int paramIndex(const juce::String& id) const;
 
-    // ---- Persistence. The host's state chunk (processor/PersistChunk.cpp) and the project object
-    // (processor/PersistProject.cpp) are built from the forms below (processor/PersistForms.cpp) and
-    // the UI store (processor/UiStore.cpp). Loaders read and check everything before they change
+    // ---- Persistence: lock, copy, convert. The host's state chunk (processor/ChunkSaveLoad.cpp)
+    // and the project object (processor/ProjectSaveLoad.cpp) are built from the engine
+    // (processor/EngineSaveLoad.cpp) and the records below (processor/RecordSaveLoad.cpp); the
+    // JSON forms are the state layer's. Loaders read and check everything before they change
     // anything: a rejected chunk or project leaves the instrument as it was.
     // Project object: message thread. loadProject is false, changing nothing, unless "format"
     // is "talvek".
@@ -137,7 +146,12 @@ public:
     void applyBeatImage(const talvek::BeatImage& image);
     juce::var getRootSeq() const;
     void setRootSeq(const juce::var& v);
+    void applyRootSeq(const std::array<juce::int32, 8>& seq); // by atomic exchanges
     juce::var getLfoDraw() const;
+    // Drawn shapes into the live drawing, one atomic at a time; a shape for an LFO other than
+    // 0 or 1 is ignored.
+    void applyLfoShape(int lfo, const talvek::DrawnShape& shape);
+    void applyLfoShapes(const talvek::DrawnShapes& shapes);
     // MIDI map text forms and map object (message thread).
     static juce::String keyString(int key, int kind);
     int targetCode(const juce::String& text) const;
@@ -153,6 +167,9 @@ public:
     juce::String getClockPort() const;
     std::array<juce::String, 4> getVoicePortNames() const;
     void setPortNames(const juce::String& clockPort, const std::array<juce::String, 4>& voicePorts);
+    // Channels and slide controller by atomic exchanges, the input lists swapped in under
+    // inFilterLock (setup's lists are left with the old ones).
+    void applyMidiSetup(talvek::MidiSetup& setup);
     // UI store: a deep copy under uiStoreLock; refreshExtras re-reads the keys the native side
     // acts on ("talv.acid2").
     juce::var getUiStore() const;
@@ -176,13 +193,12 @@ public:
     talvek::Recorder recorder;
 
     // ---- Group 2: parameter hand-over and MIDI learn
-    std::array<std::atomic<juce::int32>, mapSize> midiMap;
+    talvek::MapState mapState; // midiMap, mapRevision
     std::array<juce::uint8, mapSize> lastControllerValue {};
     std::array<std::atomic<float>, maxIndexedParams> pendingValues; // normalised 0..1, -1 = none
     juce::Array<juce::RangedAudioParameter*> paramList;
     std::array<juce::int32, maxIndexedParams> paramKind {}; // choices: count; switch 2; int -1; float 0
-    std::atomic<juce::int32> learnTarget { -1 }, learnResult { -1 }, mapRevision { 0 }, learnCounter { 0 },
-        learnCandidate { -1 };
+    std::atomic<juce::int32> learnTarget { -1 }, learnResult { -1 }, learnCounter { 0 }, learnCandidate { -1 };
     std::atomic<juce::uint32> learnCandidateTime { 0 };
     juce::String lastLearned;
 
@@ -215,8 +231,7 @@ public:
     std::array<std::atomic<float>, maxIndexedParams> armedValues; // normalised, -1 = none
     std::atomic<bool> armedPending { false }, armedBeatClear { false };
     std::array<std::atomic<float>, 10> lfoOffsets;
-    std::array<std::array<std::atomic<float>, 16>, 2> lfoDrawPoints;
-    std::array<std::atomic<bool>, 2> lfoDrawSteps;
+    talvek::LfoDrawing lfoDrawing; // lfoDrawPoints, lfoDrawSteps
     std::atomic<double> lfoPosition { 0.0 };
 
     // ---- Group 6: Launchpad connection and MIDI ports
@@ -228,28 +243,20 @@ public:
     juce::MidiBuffer lpSendBuffer;
     juce::int32 lpScanCountdown = 60, lpOffTicks = 0;
     std::atomic<bool> lpOutOpen { false }, lpInOpen { false };
-    std::array<std::atomic<juce::int32>, 8> rootSeq;
+    talvek::RootSequence rootSequence; // rootSeq
     juce::int32 rootSeqPos = -1, rootSeqCounter = 0;
-    // Written by the timer and by a state load on the host's thread.
-    std::atomic<float> lastXfade { -1.0f };
-    std::atomic<juce::int32> lastXfadeA { -1 }, lastXfadeB { -1 };
-    juce::CriticalSection portNamesLock; // guards clockPortName and voicePortNames
-    juce::String clockPortName { "auto" };
-    std::array<juce::String, 4> voicePortNames;
-    std::array<juce::int32, 4> voiceChannels { 1, 2, 3, 6 };
-    juce::int32 slideCc = -1;
+    talvek::CrossfadeMemory xfadeMemory; // lastXfade, lastXfadeA, lastXfadeB
+    // portNamesLock, clockPortName, voicePortNames, voiceChannels, slideCc, inFilterLock,
+    // inputNames, inputMasks
+    talvek::PortSettings portSettings;
     std::array<std::atomic<juce::int32>, 2> slideHeld;
-    juce::SpinLock inFilterLock;
-    juce::StringArray inputNames;
-    juce::Array<juce::int32> inputMasks;
     std::array<juce::MidiBuffer, 10> portSendBuffers;
     juce::int32 portReopenCountdown = 60;
     juce::uint32 jitterState = 0x9E3779B9u;
 
     // ---- Group 7: drum machine and queues
     talvek::mod::Beat beat;
-    std::array<talvek::BeatSlot, 8> beatSlots {};
-    juce::int32 currentBeatSlot = -1;
+    talvek::DrumSlots drumSlots; // beatSlots, currentBeatSlot (under engineLock)
 
     // ---- Group 8: services
     bool servicesOff = false;
@@ -283,8 +290,7 @@ public:
     std::atomic<float> internalBpm { 126.0f }, effectiveBpm { 126.0f };
     std::atomic<juce::int32> publishedStep { -1 }, publishedDubStep { -1 };
     std::atomic<bool> publishedRunning { false };
-    juce::CriticalSection uiStoreLock;
-    juce::DynamicObject::Ptr uiStore { new juce::DynamicObject() };
+    talvek::UiStore uiState; // uiStoreLock, uiStore
 
     // prepareToPlay's MIDI half: reserves the block's MIDI buffers so no block allocates.
     void prepareMidi(int blockSize);

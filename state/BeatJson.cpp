@@ -3,7 +3,6 @@
 #include "state/VarRead.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace talvek
 {
@@ -169,40 +168,4 @@ void applyBeatLanes(mod::Beat& beat, const BeatImage& im) noexcept
     beat.drift.exchange(im.drift);
 }
 
-juce::var rootSeqToVar(const RootSeq& seq)
-{
-    return numberArray(seq);
-}
-
-RootSeq rootSeqFromVar(const juce::var& v)
-{
-    RootSeq out {};
-    for (int k = 0; k < 8; ++k)
-        out[size_t(k)] = varIntClamped(entry(v, k), -1, 11, -1);
-    return out;
-}
-
-float roundLfoPoint(float p) noexcept
-{
-    if (!std::isfinite(p))
-        return 0.0f;
-    const float scaled = std::round(p * 1000.0f);
-    return scaled / 1000.0f;
-}
-
-juce::var lfoDrawToVar(const LfoPoints& points, const std::array<bool, 2>& steps)
-{
-    juce::Array<juce::var> out;
-    for (size_t l = 0; l < 2; ++l)
-    {
-        juce::Array<juce::var> pts;
-        for (float p : points[l])
-            pts.add(double(roundLfoPoint(p)));
-        auto* o = new juce::DynamicObject();
-        o->setProperty("pts", pts);
-        o->setProperty("steps", steps[l]);
-        out.add(juce::var(o));
-    }
-    return out;
-}
 } // namespace talvek

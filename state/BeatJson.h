@@ -1,6 +1,6 @@
 #pragma once
 // The drum machine's persistent form (the live lanes and the drum data of the eight pattern
-// slots), the root sequence list and the drawn LFO shapes, as JSON-like values and back.
+// slots) as JSON-like values and back.
 //
 // Reading goes through plain records first, so a caller can validate everything before it
 // changes anything, and then apply the record in one go.
@@ -8,7 +8,6 @@
 #include <juce_core/juce_core.h>
 
 #include "engine/Beat.h"
-#include "engine/Lfo.h"
 
 #include <array>
 
@@ -44,14 +43,4 @@ BeatImage beatImageFromVar(const juce::var& v);
 // The live half of an image into the module, one atomic at a time; the hold mask is cleared.
 void applyBeatLanes(mod::Beat& beat, const BeatImage& image) noexcept;
 
-using RootSeq = std::array<int32_t, 8>;
-juce::var rootSeqToVar(const RootSeq& seq);
-// Entries limited to -1..11 (every negative value is empty); missing entries are empty.
-RootSeq rootSeqFromVar(const juce::var& v);
-
-using LfoPoints = std::array<std::array<float, numLfoPoints>, 2>;
-// Two objects {"pts": 16 numbers to three decimals, "steps": bool}.
-juce::var lfoDrawToVar(const LfoPoints& points, const std::array<bool, 2>& steps);
-// A drawn point as it is written: three decimals in single precision.
-float roundLfoPoint(float p) noexcept;
 } // namespace talvek

@@ -1,6 +1,7 @@
 #include "state/EngineJson.h"
 
 #include "engine/Maths.h"
+#include "state/JsonText.h"
 #include "state/VarRead.h"
 
 #include <algorithm>
@@ -240,5 +241,46 @@ bool engineStateFromVar(Engine& e, const juce::var& v)
     for (int i = 0; i < std::min(arraySize(slots), numSlots); ++i)
         slotFromVar(e.slots[size_t(i)], entry(slots, i));
     return true;
+}
+std::optional<float> bpmFromVar(const juce::var& bpm)
+{
+    if (!(bpm.isInt() || bpm.isInt64() || bpm.isDouble()))
+        return std::nullopt;
+    const auto d = finiteNumber(bpm);
+    if (!d)
+        return std::nullopt;
+    return float(juce::jlimit(-3.4e38, 3.4e38, *d));
+}
+
+UiStoreEngine engineFromUiStore(const juce::var& store, const std::function<uint32_t()>& freshSeed)
+{
+    const juce::var params = parseJson(store["talv.params"].toString());
+    const juce::var homeRec = parseJson(store["talv.home"].toString());
+
+    auto* built = new juce::DynamicObject();
+    UiStoreEngine out;
+    out.engine = juce::var(built);
+    uint32_t seed = 0;
+    if (!params["seed"].isVoid())
+    {
+        built->setProperty("seed", params["seed"]);
+        seed = varSeed(params["seed"]);
+    }
+    else
+    {
+        seed = freshSeed ? freshSeed() : 0u;
+        built->setProperty("seed", juce::int64(seed));
+    }
+    built->setProperty("lock", params["lock"]);
+    const auto homeSeed = finiteNumber(homeRec["seed"]);
+    out.homeKnown = isJsonObject(homeRec);
+    if (out.homeKnown && homeSeed && *homeSeed == double(seed))
+    {
+        built->setProperty("home", homeRec["lat"]);
+        built->setProperty("homeKnobs", homeRec["knobs"]);
+    }
+    built->setProperty("slots", parseJson(store["talv.slots"].toString()));
+    out.bpm = bpmFromVar(params["bpm"]);
+    return out;
 }
 } // namespace talvek

@@ -10,6 +10,9 @@
 
 #include "engine/Engine.h"
 
+#include <functional>
+#include <optional>
+
 namespace talvek
 {
 juce::var latentsToVar(const Latents& lat);
@@ -37,4 +40,19 @@ juce::var engineStateToVar(const Engine& e, float bpm);
 // Fills the persistent fields of e; false, with e untouched, when v is not an object. Slots
 // beyond the "slots" array are left as they are. "bpm" is the caller's.
 bool engineStateFromVar(Engine& e, const juce::var& v);
+
+// A tempo that a state carries: only a number (integer or real, not a string or bool), finite,
+// narrowed to single precision (limited to its range); no tempo range is applied.
+std::optional<float> bpmFromVar(const juce::var& bpm);
+
+// What an old state without an engine object gives, from the page's own keys in the UI store.
+struct UiStoreEngine
+{
+    juce::var engine;          // an engine state object for engineStateFromVar
+    bool homeKnown = false;    // "talv.home" was an object (else home knobs are the caller's)
+    std::optional<float> bpm;  // from "talv.params"
+};
+// "seed" from "talv.params", or when it has none freshSeed(); home latents and knobs from
+// "talv.home" when its seed is that seed; the slots from "talv.slots".
+UiStoreEngine engineFromUiStore(const juce::var& store, const std::function<uint32_t()>& freshSeed);
 } // namespace talvek

@@ -21,7 +21,7 @@ TalvekProcessor& busy()
         p.engine.regen(2024, talvek::defaultKnobs);
         for (int s = 0; s < talvek::numSlots; ++s)
             p.engine.saveSlot(s, talvek::defaultKnobs);
-        for (auto& b : p.beatSlots)
+        for (auto& b : p.drumSlots.beatSlots)
         {
             b.filled = true;
             b.rat.fill(1);

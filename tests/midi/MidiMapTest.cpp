@@ -1,6 +1,7 @@
 // The MIDI map's text forms and its object, and the MIDI setup's clamping.
 #include "midi/MidiMap.h"
 #include "midi/MidiSetup.h"
+#include "state/MidiJson.h"
 #include "processor/TalvekProcessor.h"
 #include "state/JsonText.h"
 
@@ -68,15 +69,15 @@ TEST(MidiMapText, MapObjectRoundTrip)
     const juce::var in = parseJson(R"({"rb|3|10": "k:cutoff", "cc|1|74": "k:reso", "r2|1|75": "a:mutate",
         "n|10|36": "s:2", "cc|0|5": "k:cutoff", "cc|17|5": "k:cutoff", "cc|1|128": "k:cutoff", "xx|1|5": "k:cutoff",
         "cc|1|5|6": "k:cutoff", "cc|1|6": "s:8", "cc|1|7": "k:nothing", "cc|1|8": 5})");
-    const int revision = p.mapRevision.load();
+    const int revision = p.mapState.mapRevision.load();
     p.setMapFromVar(in);
-    EXPECT_EQ(p.mapRevision.load(), revision + 1);
+    EXPECT_EQ(p.mapState.mapRevision.load(), revision + 1);
     int mapped = 0;
-    for (auto& m : p.midiMap)
+    for (auto& m : p.mapState.midiMap)
         mapped += m.load() >= 0 ? 1 : 0;
     EXPECT_EQ(mapped, 4);
-    EXPECT_EQ(p.midiMap[2 * 128 + 10].load(), p.paramIndex("cutoff") + 1024);
-    EXPECT_EQ(p.midiMap[75].load(), 258); // actions drop the kind
+    EXPECT_EQ(p.mapState.midiMap[2 * 128 + 10].load(), p.paramIndex("cutoff") + 1024);
+    EXPECT_EQ(p.mapState.midiMap[75].load(), 258); // actions drop the kind
     // Ascending key order; relative kinds kept for parameters, dropped for actions and slots.
     EXPECT_EQ(toJsonLine(p.getMidiMap()),
               R"({"cc|1|74":"k:reso","cc|1|75":"a:mutate","rb|3|10":"k:cutoff","n|10|36":"s:2"})");

@@ -323,7 +323,7 @@ TEST(BlockProcess, AMappedNoteIsNotPlayedAsAKey)
 {
     StepProbe p;
     p.h.set("midiPlay", 1.0f);
-    p.proc.midiMap[size_t(60 + 2048)] = 256 + actRegen;
+    p.proc.mapState.midiMap[size_t(60 + 2048)] = 256 + actRegen;
     p.h.runFor(512, 512);
     p.h.input(p.h.now, juce::MidiMessage::noteOn(1, 60, juce::uint8(100)));
     p.h.runFor(512, 512);

@@ -42,14 +42,14 @@ juce::var shape(const juce::var& pts, const juce::var& steps)
 void expectDefault(const TalvekProcessor& p, int lfo)
 {
     for (size_t i = 0; i < 16; ++i)
-        EXPECT_EQ(p.lfoDrawPoints[size_t(lfo)][i].load(), sine[i]) << "lfo " << lfo << " point " << i;
-    EXPECT_FALSE(p.lfoDrawSteps[size_t(lfo)].load());
+        EXPECT_EQ(p.lfoDrawing.lfoDrawPoints[size_t(lfo)][i].load(), sine[i]) << "lfo " << lfo << " point " << i;
+    EXPECT_FALSE(p.lfoDrawing.lfoDrawSteps[size_t(lfo)].load());
 }
 
 void expectRamp(const TalvekProcessor& p, int lfo)
 {
     for (size_t i = 0; i < 16; ++i)
-        EXPECT_EQ(p.lfoDrawPoints[size_t(lfo)][i].load(), float(double(i) / 20.0)) << "lfo " << lfo << " point " << i;
+        EXPECT_EQ(p.lfoDrawing.lfoDrawPoints[size_t(lfo)][i].load(), float(double(i) / 20.0)) << "lfo " << lfo << " point " << i;
 }
 } // namespace
 
@@ -68,7 +68,7 @@ TEST(EngineCommandsLfo, OneShapeFromThePage)
 
     p.setLfoDrawOne(1, shape(ramp(16), true));
     expectRamp(p, 1);
-    EXPECT_TRUE(p.lfoDrawSteps[1].load());
+    EXPECT_TRUE(p.lfoDrawing.lfoDrawSteps[1].load());
     expectDefault(p, 0);
 
     // Points are clamped; what is no finite number becomes 0.
@@ -78,7 +78,7 @@ TEST(EngineCommandsLfo, OneShapeFromThePage)
                              false));
     const float want[16] = { 1, -1, 0, 0, 0, 0, 0, 1, 0.25f, -0.25f, 0, 0, 0, 0, 0, 0.999f };
     for (size_t i = 0; i < 16; ++i)
-        EXPECT_EQ(p.lfoDrawPoints[0][i].load(), want[i]) << i;
+        EXPECT_EQ(p.lfoDrawing.lfoDrawPoints[0][i].load(), want[i]) << i;
 
     // Lists of the wrong length, or none, give the default sine; the steps flag is still taken.
     struct Case { juce::var pts; };
@@ -87,8 +87,8 @@ TEST(EngineCommandsLfo, OneShapeFromThePage)
         p.setLfoDrawOne(0, shape(ramp(16), false));
         p.setLfoDrawOne(0, shape(pts, true));
         for (size_t i = 0; i < 16; ++i)
-            ASSERT_EQ(p.lfoDrawPoints[0][i].load(), sine[i]) << pts.toString();
-        EXPECT_TRUE(p.lfoDrawSteps[0].load());
+            ASSERT_EQ(p.lfoDrawing.lfoDrawPoints[0][i].load(), sine[i]) << pts.toString();
+        EXPECT_TRUE(p.lfoDrawing.lfoDrawSteps[0].load());
     }
 
     // LFO numbers other than 0 and 1 change nothing.
@@ -96,7 +96,7 @@ TEST(EngineCommandsLfo, OneShapeFromThePage)
     for (const int lfo : { -1, 2, 100 })
         p.setLfoDrawOne(lfo, shape(points({}), false));
     expectRamp(p, 1);
-    EXPECT_TRUE(p.lfoDrawSteps[1].load());
+    EXPECT_TRUE(p.lfoDrawing.lfoDrawSteps[1].load());
 }
 
 TEST(EngineCommandsLfo, TheListSetsBothAndAMissingEntryGivesTheDefault)

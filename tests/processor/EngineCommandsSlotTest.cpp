@@ -33,7 +33,7 @@ void fillSlot(TalvekProcessor& p, int slot, juce::uint32 seed)
     talvek::Knobs k = talvek::defaultKnobs;
     k[talvek::kDensity] = 0.1 * (slot + 1);
     e.saveSlot(slot, k);
-    talvek::BeatSlot& b = p.beatSlots[size_t(slot)];
+    talvek::BeatSlot& b = p.drumSlots.beatSlots[size_t(slot)];
     b = {};
     b.filled = true;
     b.pattern = 2 + slot % 4;
@@ -82,7 +82,7 @@ TEST(EngineCommandsSlot, SaveStoresThePatternAndTheDrumMachine)
         EXPECT_EQ(e.active, 6);
         EXPECT_EQ(e.undoCount, undo) << "saving makes no undo entry";
 
-        const talvek::BeatSlot& b = proc->beatSlots[6];
+        const talvek::BeatSlot& b = proc->drumSlots.beatSlots[6];
         EXPECT_TRUE(b.filled);
         EXPECT_EQ(b.pattern, 5);
         EXPECT_FLOAT_EQ(float(b.dens[talvek::laneSnare]), 0.6f);
@@ -91,7 +91,7 @@ TEST(EngineCommandsSlot, SaveStoresThePatternAndTheDrumMachine)
         EXPECT_EQ(b.cond[1 * 16 + 1], talvek::beatHalfChance);
         EXPECT_EQ(b.rat[4 * 16], 3);
         EXPECT_EQ(b.rat[5], 1) << "ratchets are stored at least 1";
-        EXPECT_EQ(proc->currentBeatSlot, 6);
+        EXPECT_EQ(proc->drumSlots.currentBeatSlot, 6);
     }
 }
 
@@ -121,7 +121,7 @@ TEST(EngineCommandsSlot, RecallStoppedAndRunning)
             EXPECT_EQ(e.pendingSlot, 3);
             EXPECT_EQ(e.lat, before.lat);
             EXPECT_EQ(e.undoCount, before.undoCount);
-            EXPECT_EQ(proc->currentBeatSlot, -1) << "the drums follow when the recall lands";
+            EXPECT_EQ(proc->drumSlots.currentBeatSlot, -1) << "the drums follow when the recall lands";
             continue;
         }
         const talvek::Slot& s = e.slots[3];
@@ -139,7 +139,7 @@ TEST(EngineCommandsSlot, RecallStoppedAndRunning)
         EXPECT_EQ(e.pendingKind, talvek::pendingHome) << "an immediate recall leaves the pending action";
 
         // The slot's drum data is in the drum module and its parameters wait for the timer.
-        EXPECT_EQ(proc->currentBeatSlot, 3);
+        EXPECT_EQ(proc->drumSlots.currentBeatSlot, 3);
         EXPECT_EQ(proc->beat.seeds[1].load(), 4243u);
         EXPECT_EQ(proc->beat.len[4].load(), 7);
         EXPECT_EQ(proc->beat.edits[0][0].load(), 1);
@@ -177,13 +177,13 @@ TEST(EngineCommandsSlot, ClearTheActiveSlotKeepsThePatternPlaying)
 
     proc->doSlot(5, TalvekProcessor::slotClear); // not the active one
     EXPECT_FALSE(e.slots[5].used);
-    EXPECT_FALSE(proc->beatSlots[5].filled);
+    EXPECT_FALSE(proc->drumSlots.beatSlots[5].filled);
     EXPECT_EQ(e.active, 2);
     EXPECT_EQ(e.pendingSlot, 2);
 
     proc->doSlot(2, TalvekProcessor::slotClear);
     EXPECT_FALSE(e.slots[2].used);
-    EXPECT_FALSE(proc->beatSlots[2].filled);
+    EXPECT_FALSE(proc->drumSlots.beatSlots[2].filled);
     EXPECT_EQ(e.active, -1);
     EXPECT_EQ(e.pendingSlot, -1);
     EXPECT_EQ(e.lat, lat);
@@ -226,7 +226,7 @@ TEST(EngineCommandsSlot, BeatSlotSyncLoadsOnlyWhenTheActiveSlotChanges)
 {
     auto proc = processor(true);
     fillSlot(*proc, 1, 500);
-    talvek::BeatSlot& b = proc->beatSlots[1];
+    talvek::BeatSlot& b = proc->drumSlots.beatSlots[1];
     // Out-of-range values from a damaged file are clamped on the way into the drum module.
     b.len[0] = 40;
     b.edits[1] = 5;
@@ -237,7 +237,7 @@ TEST(EngineCommandsSlot, BeatSlotSyncLoadsOnlyWhenTheActiveSlotChanges)
 
     proc->engine.active = 1;
     proc->beatSlotSync();
-    EXPECT_EQ(proc->currentBeatSlot, 1);
+    EXPECT_EQ(proc->drumSlots.currentBeatSlot, 1);
     EXPECT_EQ(proc->beat.len[0].load(), 16);
     EXPECT_EQ(proc->beat.edits[0][1].load(), 2);
     EXPECT_EQ(proc->beat.cond[0][2].load(), 7);
@@ -255,7 +255,7 @@ TEST(EngineCommandsSlot, BeatSlotSyncLoadsOnlyWhenTheActiveSlotChanges)
     // An unfilled slot becomes current without touching the module.
     proc->engine.active = 4;
     proc->beatSlotSync();
-    EXPECT_EQ(proc->currentBeatSlot, 4);
+    EXPECT_EQ(proc->drumSlots.currentBeatSlot, 4);
     EXPECT_EQ(proc->beat.edits[0][1].load(), 0);
 }
 

@@ -211,9 +211,9 @@ TEST_F(Housekeeping, TheFirstChangeIsOnlyRecorded)
     const Engine before = e;
     proc->timerCallback();
     EXPECT_EQ(e, before);
-    EXPECT_EQ(proc->lastXfade.load(), 0.6f);
-    EXPECT_EQ(proc->lastXfadeA.load(), 0);
-    EXPECT_EQ(proc->lastXfadeB.load(), 1);
+    EXPECT_EQ(proc->xfadeMemory.lastXfade.load(), 0.6f);
+    EXPECT_EQ(proc->xfadeMemory.lastXfadeA.load(), 0);
+    EXPECT_EQ(proc->xfadeMemory.lastXfadeB.load(), 1);
 }
 
 TEST_F(HousekeepingCrossfade, BlendsLatentsAndKnobsAndTakesTheRestFromTheNearSlot)
@@ -264,7 +264,7 @@ TEST_F(HousekeepingCrossfade, SmallMovesDoNothingAndASlotChangeReapplies)
     set(0.3004f, 2, 5); // less than 0.0005: no change
     proc->timerCallback();
     EXPECT_EQ(e, after);
-    EXPECT_EQ(proc->lastXfade.load(), 0.3f);
+    EXPECT_EQ(proc->xfadeMemory.lastXfade.load(), 0.3f);
 
     // Same position, other A slot: blended again at once (slot 4 towards slot 4).
     set(0.3004f, 5, 5);
@@ -319,9 +319,9 @@ TEST_F(Housekeeping, AnImmediateRecallReachesTheHostOnTheNextTick)
     k[talvek::kDensity] = 0.15;
     k[talvek::kScale] = 4;
     e.saveSlot(3, k);
-    proc->beatSlots[3].filled = true;
-    proc->beatSlots[3].pattern = 6;
-    proc->beatSlots[3].dens[talvek::laneKick] = 0.4;
+    proc->drumSlots.beatSlots[3].filled = true;
+    proc->drumSlots.beatSlots[3].pattern = 6;
+    proc->drumSlots.beatSlots[3].dens[talvek::laneKick] = 0.4;
     proc->running = false;
 
     proc->doSlot(3, TalvekProcessor::slotRecall);

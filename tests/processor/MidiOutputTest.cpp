@@ -137,7 +137,7 @@ TEST(MidiOutput, VoiceChannelsMapTheLinesAndLeaveTheDrumsOnTen)
 {
     TalvekProcessor proc;
     BlockHarness h(proc, sr);
-    proc.voiceChannels = { 4, 2, 3, 6 };
+    proc.portSettings.voiceChannels = { 4, 2, 3, 6 };
     h.set("beatOn", 1.0f);
     h.fixPattern(3, true);
     h.runFor(48000, 512);

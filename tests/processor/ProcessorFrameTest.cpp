@@ -103,28 +103,28 @@ TEST(ProcessorFrame, StandaloneLineInputTakesMonoStereoOrNothing)
 TEST(ProcessorFrame, InitialSharedState)
 {
     TalvekProcessor proc;
-    for (const auto& v : proc.midiMap)
+    for (const auto& v : proc.mapState.midiMap)
         ASSERT_EQ(v.load(), -1);
     for (const auto& v : proc.pendingValues)
         ASSERT_EQ(v.load(), -1.0f);
     for (const auto& v : proc.armedValues)
         ASSERT_EQ(v.load(), -1.0f);
-    for (const auto& v : proc.rootSeq)
+    for (const auto& v : proc.rootSequence.rootSeq)
         ASSERT_EQ(v.load(), -1);
     EXPECT_EQ(proc.learnTarget.load(), -1);
     EXPECT_EQ(proc.learnResult.load(), -1);
     EXPECT_EQ(proc.learnCandidate.load(), -1);
-    EXPECT_EQ(proc.mapRevision.load(), 0);
+    EXPECT_EQ(proc.mapState.mapRevision.load(), 0);
     EXPECT_EQ(proc.pendingRoot.load(), -1);
     EXPECT_EQ(proc.publishedStep.load(), -1);
     EXPECT_EQ(proc.internalBpm.load(), 126.0f);
     EXPECT_EQ(proc.effectiveBpm.load(), 126.0f);
     EXPECT_EQ(proc.sampleRate, 44100.0);
-    EXPECT_EQ(proc.clockPortName, "auto");
-    EXPECT_EQ(proc.voiceChannels, (std::array<juce::int32, 4> { 1, 2, 3, 6 }));
+    EXPECT_EQ(proc.portSettings.clockPortName, "auto");
+    EXPECT_EQ(proc.portSettings.voiceChannels, (std::array<juce::int32, 4> { 1, 2, 3, 6 }));
     EXPECT_EQ(proc.jitterState, 0x9E3779B9u);
-    EXPECT_EQ(proc.lastXfade.load(), -1.0f);
-    EXPECT_EQ(proc.currentBeatSlot, -1);
+    EXPECT_EQ(proc.xfadeMemory.lastXfade.load(), -1.0f);
+    EXPECT_EQ(proc.drumSlots.currentBeatSlot, -1);
     EXPECT_EQ(proc.dataFolder.getFileName(), "TALVEK");
     EXPECT_TRUE(proc.recorder.isThreadRunning());
     EXPECT_EQ(proc.recorder.getThreadName(), "TALVEK recorder");

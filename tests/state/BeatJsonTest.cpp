@@ -1,4 +1,4 @@
-// The drum machine's, root sequence's and drawn LFOs' JSON forms.
+// The drum machine's JSON form.
 #include "state/BeatJson.h"
 #include "state/JsonText.h"
 
@@ -139,38 +139,4 @@ TEST(BeatJson, MissingKeysAndShortSlots)
     EXPECT_EQ(five.dens[6], 0.0);
     EXPECT_EQ(five.edits[16 * 7 + 3], -1);
     EXPECT_EQ(five.lat[16 * 6 + 1], mod::Beat::homeThreshold(mod::Beat::defaultSeed(6), 1));
-}
-
-TEST(BeatJson, RootSequenceAndDrawnPoints)
-{
-    const RootSeq seq = rootSeqFromVar(parseJson("[3, 12, -7]"));
-    EXPECT_EQ(seq, (RootSeq { 3, 11, -1, -1, -1, -1, -1, -1 }));
-    EXPECT_EQ(rootSeqFromVar(parseJson("{\"a\": 1}")), (RootSeq { -1, -1, -1, -1, -1, -1, -1, -1 }));
-    EXPECT_EQ(toJsonLine(rootSeqToVar({ 0, 1, 2, 3, 4, 5, -1, 11 })), "[0,1,2,3,4,5,-1,11]");
-
-    struct Point
-    {
-        float in;
-        float out;
-    };
-    const Point points[] = {
-        { 0.12345f, 0.123f }, { -0.0005f, -0.001f }, { 1.0f, 1.0f }, { -0.9996f, -1.0f }, { 0.0f, 0.0f },
-    };
-    for (const auto& p : points)
-        EXPECT_EQ(roundLfoPoint(p.in), p.out) << p.in;
-
-    LfoPoints pts {};
-    pts[0][0] = 0.12345f;
-    pts[1][15] = -0.0005f;
-    const juce::var v = lfoDrawToVar(pts, { true, false });
-    ASSERT_EQ(v.size(), 2);
-    EXPECT_EQ(v[0]["pts"].size(), 16);
-    EXPECT_EQ(double(v[0]["pts"][0]), double(0.123f));
-    EXPECT_EQ(double(v[1]["pts"][15]), double(-0.001f));
-    EXPECT_TRUE(bool(v[0]["steps"]));
-    EXPECT_FALSE(bool(v[1]["steps"]));
-    juce::StringArray keys;
-    for (const auto& prop : v[0].getDynamicObject()->getProperties())
-        keys.add(prop.name.toString());
-    EXPECT_EQ(keys.joinIntoString(","), "pts,steps");
 }

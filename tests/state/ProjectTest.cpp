@@ -111,9 +111,9 @@ TEST(Project, WhatALoadChanges)
     TalvekProcessor p;
     p.parameters.getParameter("sound")->setValueNotifyingHost(0.0f);
     {
-        const juce::ScopedLock lock(p.uiStoreLock);
-        p.uiStore->setProperty("talv.theme", "dark");
-        p.uiStore->setProperty("talv.keep", "yes");
+        const juce::ScopedLock lock(p.uiState.uiStoreLock);
+        p.uiState.uiStore->setProperty("talv.theme", "dark");
+        p.uiState.uiStore->setProperty("talv.keep", "yes");
     }
     p.setMapFromVar(talvek::parseJson(R"({"cc|1|74": "k:cutoff"})"));
     p.setRootSeq(talvek::parseJson("[1,2,3]"));
@@ -146,7 +146,7 @@ TEST(Project, WhatALoadChanges)
 
     // Without "midimap", "lfodraw" and "rootseq" those stay; an empty map clears the map.
     EXPECT_EQ(talvek::toJsonLine(p.getMidiMap()), R"({"cc|1|74":"k:cutoff"})");
-    EXPECT_EQ(p.rootSeq[2].load(), 3);
+    EXPECT_EQ(p.rootSequence.rootSeq[2].load(), 3);
     ASSERT_TRUE(p.loadProject(talvek::parseJson(R"({"format": "talvek", "midimap": {}})")));
     EXPECT_EQ(talvek::toJsonLine(p.getMidiMap()), "{}");
 }

@@ -90,22 +90,22 @@ TEST(StateChunkInput, AcceptedChunksTakeTheirDefaults)
     const juce::String deepJson = juce::String::repeatedString("[", 5000) + juce::String::repeatedString("]", 5000);
     const Case cases[] = {
         { "lower-case root tag", chunkOf(root("rootseq=\"[5]\"", "talvek")),
-          [](TalvekProcessor& p) { EXPECT_EQ(p.rootSeq[0].load(), 5); } },
+          [](TalvekProcessor& p) { EXPECT_EQ(p.rootSequence.rootSeq[0].load(), 5); } },
         { "length beyond the block", chunkOf(root("rootseq=\"[5]\""), 1000000),
-          [](TalvekProcessor& p) { EXPECT_EQ(p.rootSeq[0].load(), 5); } },
+          [](TalvekProcessor& p) { EXPECT_EQ(p.rootSequence.rootSeq[0].load(), 5); } },
         { "no attributes",
           chunkOf(root("")),
           [](TalvekProcessor& p) {
-              for (size_t k = 0; k < p.midiMap.size(); ++k)
-                  ASSERT_EQ(p.midiMap[k].load(), -1);
+              for (size_t k = 0; k < p.mapState.midiMap.size(); ++k)
+                  ASSERT_EQ(p.mapState.midiMap[k].load(), -1);
               EXPECT_EQ(p.getClockPort(), "auto");
               EXPECT_EQ(p.getVoicePortNames(), (std::array<juce::String, 4> {}));
-              EXPECT_EQ(p.voiceChannels, (std::array<juce::int32, 4> { 1, 2, 3, 6 }));
-              EXPECT_EQ(p.slideCc, -1);
-              EXPECT_TRUE(p.inputNames.isEmpty());
+              EXPECT_EQ(p.portSettings.voiceChannels, (std::array<juce::int32, 4> { 1, 2, 3, 6 }));
+              EXPECT_EQ(p.portSettings.slideCc, -1);
+              EXPECT_TRUE(p.portSettings.inputNames.isEmpty());
               EXPECT_EQ(talvek::toJsonLine(p.getUiStore()), "{}");
               EXPECT_FALSE(p.acid2Enabled.load());
-              for (auto& x : p.rootSeq)
+              for (auto& x : p.rootSequence.rootSeq)
                   EXPECT_EQ(x.load(), -1);
               const juce::SpinLock::ScopedLockType lock(p.engineLock);
               // No engine and no UI store: a fresh seed from the engine's generator.
@@ -115,7 +115,7 @@ TEST(StateChunkInput, AcceptedChunksTakeTheirDefaults)
               EXPECT_EQ(p.engine.active, -1);
               for (const auto& s : p.engine.slots)
                   EXPECT_FALSE(s.used);
-              for (const auto& b : p.beatSlots)
+              for (const auto& b : p.drumSlots.beatSlots)
                   EXPECT_FALSE(b.filled);
               EXPECT_EQ(p.beat.seeds[3].load(), talvek::mod::Beat::defaultSeed(3));
               EXPECT_EQ(p.beat.len[0].load(), 16);
@@ -124,13 +124,13 @@ TEST(StateChunkInput, AcceptedChunksTakeTheirDefaults)
         { "setup clamped",
           chunkOf(root("midisetup=\"{&quot;chans&quot;:[0,40],&quot;slideCc&quot;:-5,&quot;inputs&quot;:{&quot;A&quot;:7,&quot;B&quot;:9,&quot;C&quot;:-1}}\"")),
           [](TalvekProcessor& p) {
-              EXPECT_EQ(p.voiceChannels, (std::array<juce::int32, 4> { 1, 16, 3, 6 }));
-              EXPECT_EQ(p.slideCc, -1);
-              EXPECT_EQ(p.inputNames, juce::StringArray({ "C" }));
-              EXPECT_EQ(p.inputMasks, juce::Array<juce::int32>({ 0 }));
+              EXPECT_EQ(p.portSettings.voiceChannels, (std::array<juce::int32, 4> { 1, 16, 3, 6 }));
+              EXPECT_EQ(p.portSettings.slideCc, -1);
+              EXPECT_EQ(p.portSettings.inputNames, juce::StringArray({ "C" }));
+              EXPECT_EQ(p.portSettings.inputMasks, juce::Array<juce::int32>({ 0 }));
           } },
         { "slide controller above range", chunkOf(root("midisetup=\"{&quot;slideCc&quot;:300}\"")),
-          [](TalvekProcessor& p) { EXPECT_EQ(p.slideCc, 127); } },
+          [](TalvekProcessor& p) { EXPECT_EQ(p.portSettings.slideCc, 127); } },
         { "ports", chunkOf(root("clockport=\"\" voiceports=\"[&quot;-&quot;,7]\"")),
           [](TalvekProcessor& p) {
               EXPECT_EQ(p.getClockPort(), "auto");
@@ -140,21 +140,21 @@ TEST(StateChunkInput, AcceptedChunksTakeTheirDefaults)
           chunkOf(root("ui=\"[1]\" engine=\"7\" midimap=\"[]\" lfodraw=\"{}\" voiceports=\"{}\" midisetup=\"[]\" rootseq=\"{}\" beat=\"true\"")),
           [](TalvekProcessor& p) {
               EXPECT_EQ(talvek::toJsonLine(p.getUiStore()), "{}");
-              EXPECT_EQ(p.rootSeq[0].load(), -1);
-              EXPECT_EQ(p.voiceChannels[3], 6);
+              EXPECT_EQ(p.rootSequence.rootSeq[0].load(), -1);
+              EXPECT_EQ(p.portSettings.voiceChannels[3], 6);
               const juce::SpinLock::ScopedLockType lock(p.engineLock);
               EXPECT_LT(p.engine.seed, 1000000000u);
           } },
         { "attribute nested too deeply", chunkOf(root("rootseq=\"" + deepJson + "\" beat=\"" + deepJson + "\"")),
-          [](TalvekProcessor& p) { EXPECT_EQ(p.rootSeq[0].load(), -1); } },
+          [](TalvekProcessor& p) { EXPECT_EQ(p.rootSequence.rootSeq[0].load(), -1); } },
         { "numbers beyond range",
           chunkOf(root("rootseq=\"[1e999,-1e999,99999999999999999999,2.9]\" "
                        "engine=\"{&quot;seed&quot;:1e999,&quot;bpm&quot;:1e999,&quot;chain&quot;:[1e999,3]}\"")),
           [](TalvekProcessor& p) {
-              EXPECT_EQ(p.rootSeq[0].load(), -1);
-              EXPECT_EQ(p.rootSeq[1].load(), -1);
-              EXPECT_EQ(p.rootSeq[2].load(), 11);
-              EXPECT_EQ(p.rootSeq[3].load(), 2);
+              EXPECT_EQ(p.rootSequence.rootSeq[0].load(), -1);
+              EXPECT_EQ(p.rootSequence.rootSeq[1].load(), -1);
+              EXPECT_EQ(p.rootSequence.rootSeq[2].load(), 11);
+              EXPECT_EQ(p.rootSequence.rootSeq[3].load(), 2);
               EXPECT_TRUE(std::isfinite(p.internalBpm.load()));
               const juce::SpinLock::ScopedLockType lock(p.engineLock);
               EXPECT_EQ(p.engine.seed, 0u);
@@ -209,15 +209,15 @@ TEST(StateChunkInput, LoadLeavesNoPendingSlotActionOrCrossfadeToReplay)
     }
     const auto genBefore = b.engine.gen;
     load(b, chunk);
-    EXPECT_FLOAT_EQ(b.lastXfade.load(), *b.parameters.getRawParameterValue("xfade"));
-    EXPECT_EQ(b.lastXfadeA.load(), 1);
-    EXPECT_EQ(b.lastXfadeB.load(), 4);
+    EXPECT_FLOAT_EQ(b.xfadeMemory.lastXfade.load(), *b.parameters.getRawParameterValue("xfade"));
+    EXPECT_EQ(b.xfadeMemory.lastXfadeA.load(), 1);
+    EXPECT_EQ(b.xfadeMemory.lastXfadeB.load(), 4);
     EXPECT_FALSE(b.lpRefreshRequest.exchange(false) == false);
     const juce::SpinLock::ScopedLockType lock(b.engineLock);
     EXPECT_EQ(b.engine.pendingKind, talvek::pendingNone);
     EXPECT_EQ(b.engine.active, -1);
     EXPECT_EQ(b.engine.pendingSlot, -1);
-    EXPECT_EQ(b.currentBeatSlot, -1);
+    EXPECT_EQ(b.drumSlots.currentBeatSlot, -1);
     for (size_t s = 0; s < genBefore.size(); ++s)
         EXPECT_EQ(b.engine.gen[s], genBefore[s] + 1);
 }

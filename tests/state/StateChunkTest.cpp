@@ -117,7 +117,7 @@ TEST(StateChunk, RoundTripsByteForByte)
                 EXPECT_EQ(sa.ovr, sb.ovr);
                 EXPECT_EQ(sa.homeOvr, sb.homeOvr);
             }
-            EXPECT_EQ(a.beatSlots, b.beatSlots);
+            EXPECT_EQ(a.drumSlots.beatSlots, b.drumSlots.beatSlots);
         }
         EXPECT_EQ(a.internalBpm.load(), b.internalBpm.load());
         for (int i = 0; i < a.paramList.size(); ++i)
@@ -127,14 +127,14 @@ TEST(StateChunk, RoundTripsByteForByte)
         }
         EXPECT_EQ(a.getClockPort(), b.getClockPort());
         EXPECT_EQ(a.getVoicePortNames(), b.getVoicePortNames());
-        EXPECT_EQ(a.voiceChannels, b.voiceChannels);
-        EXPECT_EQ(a.slideCc, b.slideCc);
-        EXPECT_EQ(a.inputNames, b.inputNames);
-        EXPECT_EQ(a.inputMasks, b.inputMasks);
+        EXPECT_EQ(a.portSettings.voiceChannels, b.portSettings.voiceChannels);
+        EXPECT_EQ(a.portSettings.slideCc, b.portSettings.slideCc);
+        EXPECT_EQ(a.portSettings.inputNames, b.portSettings.inputNames);
+        EXPECT_EQ(a.portSettings.inputMasks, b.portSettings.inputMasks);
         for (size_t k = 0; k < 8; ++k)
-            EXPECT_EQ(a.rootSeq[k].load(), b.rootSeq[k].load());
-        for (size_t k = 0; k < a.midiMap.size(); ++k)
-            ASSERT_EQ(a.midiMap[k].load(), b.midiMap[k].load()) << k;
+            EXPECT_EQ(a.rootSequence.rootSeq[k].load(), b.rootSequence.rootSeq[k].load());
+        for (size_t k = 0; k < a.mapState.midiMap.size(); ++k)
+            ASSERT_EQ(a.mapState.midiMap[k].load(), b.mapState.midiMap[k].load()) << k;
         EXPECT_EQ(talvek::toJsonLine(a.getUiStore()), talvek::toJsonLine(b.getUiStore()));
         EXPECT_EQ(a.acid2Enabled.load(), b.acid2Enabled.load());
     }

@@ -75,9 +75,9 @@ inline void randomise(TalvekProcessor& p, juce::Random& r)
         for (int i = 0; i < 5; ++i)
             e.chain[size_t(i)] = juce::int8(r.nextInt(8));
         e.active = -1;
-        for (size_t s = 0; s < p.beatSlots.size(); s += 3)
+        for (size_t s = 0; s < p.drumSlots.beatSlots.size(); s += 3)
         {
-            auto& b = p.beatSlots[s];
+            auto& b = p.drumSlots.beatSlots[s];
             b.filled = true;
             b.pattern = r.nextInt(7);
             for (auto& d : b.dens)
@@ -115,11 +115,11 @@ inline void randomise(TalvekProcessor& p, juce::Random& r)
 
     for (size_t l = 0; l < 2; ++l)
     {
-        for (auto& pt : p.lfoDrawPoints[l])
+        for (auto& pt : p.lfoDrawing.lfoDrawPoints[l])
             pt = float(r.nextInt(2001) - 1000) / 1000.0f;
-        p.lfoDrawSteps[l] = r.nextBool();
+        p.lfoDrawing.lfoDrawSteps[l] = r.nextBool();
     }
-    for (auto& x : p.rootSeq)
+    for (auto& x : p.rootSequence.rootSeq)
         x = r.nextInt(13) - 1;
 
     juce::Array<juce::var> none;
@@ -132,18 +132,18 @@ inline void randomise(TalvekProcessor& p, juce::Random& r)
     p.setMapFromVar(juce::var(map));
 
     p.setPortNames("Interface " + juce::String(r.nextInt(100)), { "", "-", "Synth " + juce::String(r.nextInt(9)), "" });
-    for (auto& c : p.voiceChannels)
+    for (auto& c : p.portSettings.voiceChannels)
         c = 1 + r.nextInt(16);
-    p.slideCc = r.nextInt(128);
-    p.inputNames = { "Keys", "Pads " + juce::String(r.nextInt(9)) };
-    p.inputMasks = { r.nextInt(7), r.nextInt(7) };
+    p.portSettings.slideCc = r.nextInt(128);
+    p.portSettings.inputNames = { "Keys", "Pads " + juce::String(r.nextInt(9)) };
+    p.portSettings.inputMasks = { r.nextInt(7), r.nextInt(7) };
 
-    const juce::ScopedLock lock(p.uiStoreLock);
-    p.uiStore->setProperty("talv.view", "grid");
-    p.uiStore->setProperty("talv.theme", "paper");
-    p.uiStore->setProperty("talv.acid2", r.nextBool() ? "1" : "0");
-    p.uiStore->setProperty("talv.note", juce::String::fromUTF8("caf\xc3\xa9 \"q\" <x> & \xe2\x99\xaa"));
-    const juce::ScopedUnlock unlock(p.uiStoreLock);
+    const juce::ScopedLock lock(p.uiState.uiStoreLock);
+    p.uiState.uiStore->setProperty("talv.view", "grid");
+    p.uiState.uiStore->setProperty("talv.theme", "paper");
+    p.uiState.uiStore->setProperty("talv.acid2", r.nextBool() ? "1" : "0");
+    p.uiState.uiStore->setProperty("talv.note", juce::String::fromUTF8("caf\xc3\xa9 \"q\" <x> & \xe2\x99\xaa"));
+    const juce::ScopedUnlock unlock(p.uiState.uiStoreLock);
     p.refreshExtras();
 }
 } // namespace statetest

@@ -15,15 +15,15 @@ TEST(UiStore, Acid2FlagFollowsTheKey)
     for (const auto& c : cases)
     {
         {
-            const juce::ScopedLock lock(p.uiStoreLock);
-            p.uiStore->setProperty("talv.acid2", c.value);
+            const juce::ScopedLock lock(p.uiState.uiStoreLock);
+            p.uiState.uiStore->setProperty("talv.acid2", c.value);
         }
         p.refreshExtras();
         EXPECT_EQ(p.acid2Enabled.load(), c.flag) << c.value.toString();
     }
     {
-        const juce::ScopedLock lock(p.uiStoreLock);
-        p.uiStore->removeProperty("talv.acid2");
+        const juce::ScopedLock lock(p.uiState.uiStoreLock);
+        p.uiState.uiStore->removeProperty("talv.acid2");
     }
     p.refreshExtras();
     EXPECT_FALSE(p.acid2Enabled.load());
@@ -33,9 +33,9 @@ TEST(UiStore, CopiesAreIndependent)
 {
     TalvekProcessor p;
     {
-        const juce::ScopedLock lock(p.uiStoreLock);
-        p.uiStore->setProperty("talv.a", "x");
-        p.uiStore->setProperty("talv.nested", talvek::parseJson("{\"k\": [1]}"));
+        const juce::ScopedLock lock(p.uiState.uiStoreLock);
+        p.uiState.uiStore->setProperty("talv.a", "x");
+        p.uiState.uiStore->setProperty("talv.nested", talvek::parseJson("{\"k\": [1]}"));
     }
     juce::var copy = p.getUiStore();
     copy.getDynamicObject()->setProperty("talv.a", "changed");
