@@ -21,7 +21,6 @@
 #include "processor/Recorder.h"
 #include "processor/RootSequence.h"
 #include "sound/Synth.h"
-#include "state/LfoDrawJson.h"
 #include "state/UiStore.h"
 
 #include <array>

@@ -5,21 +5,10 @@
 
 #include <juce_core/juce_core.h>
 
-#include "engine/Lfo.h"
-
-#include <array>
+#include "engine/LfoDrawing.h"
 
 namespace talvek
 {
-struct DrawnShape
-{
-    std::array<float, numLfoPoints> pts {};
-    bool steps = false; // played stepped rather than smooth
-
-    bool operator==(const DrawnShape&) const = default;
-};
-using DrawnShapes = std::array<DrawnShape, 2>;
-
 // Point i of the default drawn shape: one sine cycle over the 16 points, to three decimals.
 float defaultLfoPoint(int i) noexcept;
 // One shape: "pts" is taken only as an array of exactly 16 entries (each a number, clamped to

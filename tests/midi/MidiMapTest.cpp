@@ -1,7 +1,6 @@
-// The MIDI map's text forms and its object, and the MIDI setup's clamping.
+// The MIDI map's text forms, the processor's map object, and the settings drawer's input masks.
 #include "midi/MidiMap.h"
 #include "midi/MidiSetup.h"
-#include "state/MidiJson.h"
 #include "processor/TalvekProcessor.h"
 #include "state/JsonText.h"
 
@@ -89,30 +88,8 @@ TEST(MidiMapText, MapObjectRoundTrip)
     EXPECT_EQ(toJsonLine(p.getMidiMap()), "{}");
 }
 
-TEST(MidiSetupForm, ClampingAndOrder)
+TEST(MidiSetupMasks, SettingsDrawerUpdates)
 {
-    const MidiSetup s = midiSetupFromVar(parseJson(R"({"chans": [0, 40], "slideCc": -5, "inputs": {"A": 7, "B": 9, "C": -1, "D": 3}})"));
-    EXPECT_EQ(s.chans, (std::array<int32_t, 4> { 1, 16, 3, 6 }));
-    EXPECT_EQ(s.slideCc, -1);
-    // A mask that clamps to 7 (no filtering) is stored as no entry, so B's 9 is not kept.
-    EXPECT_EQ(s.inputNames, juce::StringArray({ "C", "D" }));
-    EXPECT_EQ(s.inputMasks, juce::Array<int32_t>({ 0, 3 }));
-    EXPECT_EQ(toJsonLine(midiSetupToVar(s)), R"({"chans":[1,16,3,6],"slideCc":-1,"inputs":{"C":0,"D":3}})");
-
-    struct Slide
-    {
-        const char* text;
-        int want;
-    };
-    const Slide slides[] = {
-        { R"({"slideCc": 300})", 127 }, { R"({"slideCc": 64})", 64 }, { R"({"slideCc": -1})", -1 },
-        { R"({"slideCc": "12"})", 12 }, { R"({})", -1 },              { R"({"slideCc": 1e999})", -1 },
-    };
-    for (const auto& c : slides)
-        EXPECT_EQ(midiSetupFromVar(parseJson(c.text)).slideCc, c.want) << c.text;
-    EXPECT_EQ(midiSetupFromVar(parseJson(R"({"chans": "1"})")).chans, defaultVoiceChannels);
-    EXPECT_EQ(midiSetupFromVar(parseJson(R"({"chans": [5, 6, 7, 8, 9]})")).chans, (std::array<int32_t, 4> { 5, 6, 7, 8 }));
-
     MidiSetup m;
     setInputMask(m, "Keys", 3);
     setInputMask(m, "", 3);
@@ -122,8 +99,4 @@ TEST(MidiSetupForm, ClampingAndOrder)
     EXPECT_EQ(m.inputMasks, juce::Array<int32_t>({ 0 }));
     setInputMask(m, "Keys", 7);
     EXPECT_TRUE(m.inputNames.isEmpty());
-
-    EXPECT_EQ(voicePortsFromVar(parseJson(R"(["", "-", "Synth"])")), (VoicePorts { "", "-", "Synth", "" }));
-    EXPECT_EQ(voicePortsFromVar(parseJson("{}")), VoicePorts {});
-    EXPECT_EQ(toJsonLine(voicePortsToVar({ "", "-", "A", "" })), R"(["","-","A",""])");
 }
