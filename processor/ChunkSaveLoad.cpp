@@ -53,6 +53,7 @@ void TalvekProcessor::setStateInformation(const void* data, int sizeInBytes)
     applyMapCodes(in->map);
     applyLfoShapes(in->lfo);
     setPortNames(in->clockPort, in->voicePorts);
+    // The port manager's next tick re-opens the ports under the new names.
     std::atomic_ref<juce::int32>(portReopenCountdown).exchange(60);
     applyMidiSetup(in->setup);
     applyRootSeq(in->rootSeq);

@@ -20,6 +20,11 @@ juce::int32 loadShared(const juce::int32& x) noexcept
 {
     return std::atomic_ref<juce::int32>(const_cast<juce::int32&>(x)).load();
 }
+
+void storeShared(juce::int32& x, juce::int32 value) noexcept
+{
+    std::atomic_ref<juce::int32>(x).exchange(value);
+}
 } // namespace
 
 juce::var TalvekProcessor::getBeatState() const
@@ -158,8 +163,8 @@ void TalvekProcessor::setPortNames(const juce::String& clockPort, const std::arr
 void TalvekProcessor::applyMidiSetup(talvek::MidiSetup& setup)
 {
     for (size_t k = 0; k < setup.chans.size(); ++k)
-        std::atomic_ref<juce::int32>(portSettings.voiceChannels[k]).exchange(setup.chans[k]);
-    std::atomic_ref<juce::int32>(portSettings.slideCc).exchange(setup.slideCc);
+        storeShared(portSettings.voiceChannels[k], setup.chans[k]);
+    storeShared(portSettings.slideCc, setup.slideCc);
     // Swapped, not copied: nothing allocates while the spin lock is held.
     const Lock lock(portSettings.inFilterLock);
     portSettings.inputNames.swapWith(setup.inputNames);
