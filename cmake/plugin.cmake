@@ -1,6 +1,6 @@
 # The plug-in: JUCE's shared-code target `talvek` is the one static library that holds all of the
-# system's own code on top of talvek_engine and talvek_sound; the VST3, LV2 and Standalone targets
-# add only JUCE's entry points. talvek-host and the tests link the same library.
+# system's own code on top of talvek_engine, talvek_sound and talvek_player; the VST3, LV2 and
+# Standalone targets add only JUCE's entry points. talvek-host and the tests link the same library.
 
 set(TALVEK_LV2_URI "urn:talvek:talvek")
 
@@ -26,6 +26,8 @@ file(GLOB TALVEK_APP_SOURCES CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/midi/*.cpp
   ${PROJECT_SOURCE_DIR}/state/*.cpp
   ${PROJECT_SOURCE_DIR}/editor/*.cpp)
+# Step playback is its own JUCE-free library (processor/CMakeLists.txt).
+list(FILTER TALVEK_APP_SOURCES EXCLUDE REGEX "/processor/StepPlayer[^/]*\\.cpp$")
 target_sources(talvek PRIVATE ${TALVEK_APP_SOURCES})
 target_include_directories(talvek PUBLIC ${PROJECT_SOURCE_DIR})
 
@@ -50,7 +52,8 @@ target_link_libraries(talvek
     juce::juce_recommended_config_flags
   PUBLIC
     talvek_engine
-    talvek_sound)
+    talvek_sound
+    talvek_player)
 
 # Lets a non-plug-in executable (talvek-host, tests) use the library: it gets the library's
 # include paths and definitions, which JUCE's modules only hand to the target they are linked into.

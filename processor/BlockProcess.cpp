@@ -5,6 +5,8 @@
 #include "processor/HostPosition.h"
 #include "engine/Maths.h"
 #include "processor/TalvekProcessor.h"
+#include "sound/Acid303.h"
+#include "sound/Dub.h"
 
 #include <algorithm>
 #include <cmath>
@@ -216,7 +218,7 @@ void TalvekProcessor::keyboardNote(const juce::MidiMessage& m, juce::int64 t)
             synth.dub.addNote(key);
             return;
         }
-        const double cutoff = std::min(60.0 * std::exp2(7.5 * double(talvek::load(cache.dubCutoff))), 12000.0);
+        const double cutoff = talvek::dsp::chordCutoffHz(double(talvek::load(cache.dubCutoff)));
         const double decay = double(talvek::load(cache.dubDecay)) * 1.4 + 0.08;
         const int notes[1] = { key };
         synth.dub.trigger(t, notes, 1, cutoff, decay);
@@ -225,7 +227,7 @@ void TalvekProcessor::keyboardNote(const juce::MidiMessage& m, juce::int64 t)
     }
 
     // The acid voice as a monophonic line with last-note priority.
-    const double cutoff = std::min(60.0 * std::exp2(7.5 * double(talvek::load(cache.cutoff))), 9000.0);
+    const double cutoff = talvek::dsp::acidCutoffHz(double(talvek::load(cache.cutoff)));
     auto& held = keys.heldNotes;
     const int top = keys.heldCount > 0 ? held[size_t(keys.heldCount - 1)] : -1;
     int kept = 0;
@@ -303,8 +305,7 @@ void TalvekProcessor::transport(bool shouldRun)
         stepClock.expectedPpq = -1.0;
         clockOut.phase = 0.0;
         lpLedCache.fill(0xFFFF);
-        rootSeqPos = -1;
-        rootSeqCounter = 0;
+        player.restartRootSequence();
     }
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // Plain records of the sequencer half of block processing: the note-out queue that step
 // playback and the drum sink fill and the MIDI output drains, the LFO timeline of one block, and
-// the state of the clocks, the played lines and the controller output. Fixed-size arrays only,
-// no JUCE, no allocation: everything here lives on the audio thread.
+// the state of the clocks and the controller output. Fixed-size arrays only, no JUCE, no
+// allocation: everything here lives on the audio thread.
 
 #include <algorithm>
 #include <array>
@@ -176,23 +176,6 @@ struct StepClock
     int64_t internalEnd = -1;     // end of the last block the internal clock ran in
     int64_t lastHostStep = -1;    // last sixteenth played under host sync
     double expectedPpq = -1.0;    // host position expected at the next block start; -1 none
-};
-
-// One acid line's notes held over by a slide.
-struct HeldLine
-{
-    bool tie = false;
-    int32_t heldNote = -1;
-};
-
-// What step playback keeps from one step to the next besides the engine.
-struct StepPlayState
-{
-    std::array<HeldLine, 2> lines {};
-    int32_t repeatStart = -1, repeatAnchor = 0;
-    int32_t halfStart = -1;
-    std::array<int32_t, 8> padNotes { -1, -1, -1, -1, -1, -1, -1, -1 };
-    int32_t padNoteCount = 0;
 };
 
 // Controller output: the last value sent per controller (channel x 65536 + number x 256 +

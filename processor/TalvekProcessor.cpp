@@ -42,7 +42,6 @@ TalvekProcessor::TalvekProcessor()
 
     storeAll(pendingValues, -1.0f);
     storeAll(armedValues, -1.0f);
-    storeAll(slideHeld, -1);
 
     buildIndexTables();
     diceRandom.setSeedRandomly();

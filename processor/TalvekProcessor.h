@@ -18,6 +18,7 @@
 #include "processor/ParamIndices.h"
 #include "processor/ParameterLayout.h"
 #include "processor/SequencerTypes.h"
+#include "processor/StepPlayer.h"
 #include "processor/Recorder.h"
 #include "processor/RootSequence.h"
 #include "sound/Synth.h"
@@ -112,12 +113,11 @@ public:
     // buffers for sampleRate and makes the sound settings current.
     void prepareSound();
 
-    // ---- Step playback (processor/StepPlayback.cpp), audio thread with engineLock held.
+    // ---- Step playback: `player` (processor/StepPlayer.h) with this processor's knobs and
+    // parameters (processor/StepPlayback.cpp), audio thread with engineLock held.
     // One sixteenth: launch points, chain, drift, root sequence, morph, LFOs, drums and every
     // line's voice events and MIDI. step counts inside the pattern; time is absolute samples.
     void playStep(int step, juce::int64 time, double samplesPerStep, juce::int64 globalStep);
-    // The drum module's step with its notes delivered to the note-out queue on channel 10.
-    void beatStep(juce::int64 time, double samplesPerStep, juce::int64 globalStep);
     void releaseAcid(juce::int64 time); // ends both acid lines
     void releaseAll(juce::int64 time);  // ends everything (stop, position jump)
 
@@ -243,15 +243,12 @@ public:
     juce::int32 lpScanCountdown = 60, lpOffTicks = 0;
     std::atomic<bool> lpOutOpen { false }, lpInOpen { false };
     talvek::RootSequence rootSequence; // rootSeq
-    juce::int32 rootSeqPos = -1, rootSeqCounter = 0;
     talvek::CrossfadeMemory xfadeMemory; // lastXfade, lastXfadeA, lastXfadeB
     // portNamesLock, clockPortName, voicePortNames, voiceChannels, slideCc, inFilterLock,
     // inputNames, inputMasks
     talvek::PortSettings portSettings;
-    std::array<std::atomic<juce::int32>, 2> slideHeld;
     std::array<juce::MidiBuffer, 10> portSendBuffers;
     juce::int32 portReopenCountdown = 60;
-    juce::uint32 jitterState = 0x9E3779B9u;
 
     // ---- Group 7: drum machine and queues
     talvek::mod::Beat beat;
@@ -271,7 +268,6 @@ public:
     // Block processing's clocks and MIDI state (processor/BlockProcess.cpp, MidiOutput.cpp).
     talvek::ClockInput clockIn;
     talvek::StepClock stepClock;
-    talvek::StepPlayState play;
     talvek::LfoTimeline lfoTimeline;
     talvek::NoteOutQueue noteOut;
     talvek::ControllerOutput ccOut;
@@ -279,7 +275,7 @@ public:
     // This block's outgoing notes, controllers, clock and clock thru (sized by prepareMidi).
     juce::MidiBuffer noteBuffer, ccBuffer, clockBuffer, thruBuffer;
     std::atomic<juce::int32> publishedBeatStep { 0 };
-    std::atomic<juce::int64> publishedGlobalStep { 0 };
+    std::atomic<int64_t> publishedGlobalStep { 0 };
     std::atomic<bool> panicRequest { false };
     std::atomic<juce::int32> portSent { 0 };
     bool portsActive = false;
@@ -290,6 +286,12 @@ public:
     std::atomic<juce::int32> publishedStep { -1 }, publishedDubStep { -1 };
     std::atomic<bool> publishedRunning { false };
     talvek::UiStore uiState; // uiStoreLock, uiStore
+
+    // ---- Group 10: step playback, on the parts above
+    talvek::StepPlayer player { { engine, synth, beat, noteOut, lfoTimeline, pendingRoot, armedPending,
+                                  rootSequence.rootSeq,
+                                  { publishedStep, publishedDubStep, publishedBeatStep, publishedGlobalStep,
+                                    lfoPosition, lfoOffsets } } };
 
     // prepareToPlay's MIDI half: reserves the block's MIDI buffers so no block allocates.
     void prepareMidi(int blockSize);

@@ -6,10 +6,22 @@
 
 #include "sound/Dsp.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace talvek::dsp
 {
+// A note's filter cutoff in Hz from its knob value c: 60 Hz at 0, seven and a half octaves up
+// to about 10.9 kHz at 1. The knob arrives with the Filter pad and energy laid over it, so it
+// may leave 0..1: below 0 it stays at 60 Hz, above 1 at the top. wobble (drift's slow swing,
+// 1 for none) scales the result before the 9 kHz limit the voice is tuned for.
+inline double acidCutoffHz(double c, double wobble = 1.0) noexcept
+{
+    const double hz = c < 0.0 ? 60.0 : 60.0 * std::exp2(7.5 * std::min(c, 1.0));
+    return std::min(hz * wobble, 9000.0);
+}
+
 // One timed entry of the voice's note queue.
 struct AcidEvent
 {

@@ -5,10 +5,27 @@
 
 #include "sound/Dsp.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace talvek::dsp
 {
+// The chord filter's knob curve in Hz: 60 Hz at 0, seven and a half octaves per knob unit. The
+// Filter pad and energy may lift the knob past 1, and the curve follows them up; below 0 it stays
+// at the bottom. share scales the whole curve (the pad's filter sits at 0.8 of the stabs').
+inline double chordCurveHz(double c, double share = 1.0) noexcept
+{
+    return c < 0.0 ? share * 60.0 : share * 60.0 * std::exp2(7.5 * c);
+}
+
+// A chord's cutoff in Hz from its knob value c: the curve times wobble (drift's slow swing, 1 for
+// none), at most 12 kHz.
+inline double chordCutoffHz(double c, double wobble = 1.0) noexcept
+{
+    return std::min(chordCurveHz(c) * wobble, 12000.0);
+}
+
 class Dub
 {
 public:

@@ -4,11 +4,19 @@
 // Audio thread only.
 
 #include "sound/Dsp.h"
+#include "sound/Dub.h"
 
 #include <cstdint>
 
 namespace talvek::dsp
 {
+// The pad's filter cutoff in Hz from the chord knob value c: 0.8 of the stabs' curve, without
+// their limit, so the sustained chord sits a little darker under them.
+inline double padCutoffHz(double c) noexcept
+{
+    return chordCurveHz(c, 0.8);
+}
+
 class Pad
 {
 public:

@@ -122,7 +122,7 @@ TEST(ProcessorFrame, InitialSharedState)
     EXPECT_EQ(proc.sampleRate, 44100.0);
     EXPECT_EQ(proc.portSettings.clockPortName, "auto");
     EXPECT_EQ(proc.portSettings.voiceChannels, (std::array<juce::int32, 4> { 1, 2, 3, 6 }));
-    EXPECT_EQ(proc.jitterState, 0x9E3779B9u);
+    EXPECT_EQ(proc.player.jitterState(), 0x9E3779B9u);
     EXPECT_EQ(proc.xfadeMemory.lastXfade.load(), -1.0f);
     EXPECT_EQ(proc.drumSlots.currentBeatSlot, -1);
     EXPECT_EQ(proc.dataFolder.getFileName(), "TALVEK");
