@@ -1,6 +1,7 @@
 #include "processor/SoundSettings.h"
 
 #include "engine/Maths.h"
+#include "sound/Dsp.h"
 
 #include <algorithm>
 #include <cmath>
@@ -50,13 +51,13 @@ int rootPitchClass(double rootKnob) noexcept
 
 double rootFrequencyHz(int pitchClass) noexcept
 {
-    return 440.0 * std::exp2(double(pitchClass - 21) / 12.0);
+    return dsp::noteToHz(double(48 + pitchClass));
 }
 
 double kickKeyFrequencyHz(int pitchClass) noexcept
 {
     const int note = pitchClass < 4 ? 36 + pitchClass : 24 + pitchClass;
-    return 440.0 * std::exp2(double(note - 69) / 12.0);
+    return dsp::noteToHz(double(note));
 }
 
 void readSoundSettings(const ParamCache& c, const SoundInputs& in, dsp::SoundParams& p,

@@ -3,11 +3,12 @@
 // one settings record per step. Audio thread, engine lock held by block processing.
 #include "processor/TalvekProcessor.h"
 
-namespace
-{
 using talvek::isOn;
 using talvek::paramValue;
 
+namespace
+{
+// The processor's knobs, armed values, drum slot and LFO settings, as a step asks for them.
 class ProcessorKnobs final : public talvek::StepKnobs
 {
 public:
@@ -25,10 +26,10 @@ public:
 private:
     TalvekProcessor& proc;
 };
+} // namespace
 
-talvek::StepSettings stepSettings(const TalvekProcessor& p) noexcept
+talvek::StepSettings TalvekProcessor::stepSettings() const
 {
-    const talvek::ParamCache& cache = p.cache;
     talvek::StepSettings s;
     s.morph = paramValue(cache.morph);
     s.trigger = paramValue(cache.trigger);
@@ -53,17 +54,16 @@ talvek::StepSettings stepSettings(const TalvekProcessor& p) noexcept
     s.padLevel = paramValue(cache.padLevel);
     s.bassOn = isOn(cache.bassOn);
     s.bassDecay = paramValue(cache.bassDecay);
-    s.pads = p.momentary;
-    s.slideCc = p.portSettings.slideCc;
-    s.sampleRate = p.sampleRate;
+    s.pads = momentary;
+    s.slideCc = portSettings.slideCc;
+    s.sampleRate = sampleRate;
     return s;
 }
-} // namespace
 
 void TalvekProcessor::playStep(int step, juce::int64 time, double samplesPerStep, juce::int64 globalStep)
 {
     ProcessorKnobs knobs(*this);
-    player.playStep(knobs, stepSettings(*this), step, time, samplesPerStep, globalStep);
+    player.playStep(knobs, stepSettings(), step, time, samplesPerStep, globalStep);
 }
 
 void TalvekProcessor::releaseAcid(juce::int64 time)

@@ -120,6 +120,8 @@ public:
     void playStep(int step, juce::int64 time, double samplesPerStep, juce::int64 globalStep);
     void releaseAcid(juce::int64 time); // ends both acid lines
     void releaseAll(juce::int64 time);  // ends everything (stop, position jump)
+    // What a step reads of the parameters, the pads and the MIDI setup, taken at the step.
+    talvek::StepSettings stepSettings() const;
 
     // Index of a parameter id in paramList, or -1.
     int paramIndex(const juce::String& id) const;
