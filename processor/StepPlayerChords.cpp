@@ -15,9 +15,8 @@ namespace talvek
 {
 using namespace steprules;
 
-// The chord of this chord step: its root a scale step above the key, lifted an octave below the
-// fifth so every chord sits in the same register, in the chosen shape. The pad leaves out the
-// octave spread of the stabs.
+// The chord of this chord step in the chosen shape. Roots below the fifth go up an octave, so
+// every chord sits in about the same register; the pad leaves out the stabs' octave spread.
 StepPlayer::Chord StepPlayer::chordOf(const Notes& n, bool withSpread) const
 {
     const DubStep& ds = n.pattern.dub[size_t(n.di)];
