@@ -1,12 +1,10 @@
 // The control half of the host's audio callback: MIDI input (clock, keyboard play, root input),
 // tempo and position, the transport and the scheduling of the sixteenth steps, then the block's
-// MIDI output and the sound half. Audio thread; nothing here allocates or waits, except JUCE's
-// copies of incoming MIDI messages longer than 8 bytes.
+// MIDI output and the sound half; and the host's bypass. Audio thread; nothing here allocates or
+// waits, except JUCE's copies of incoming MIDI messages longer than 8 bytes.
 #include "processor/HostPosition.h"
 #include "engine/Maths.h"
 #include "processor/TalvekProcessor.h"
-#include "sound/Acid303.h"
-#include "sound/Dub.h"
 
 #include <algorithm>
 #include <cmath>
@@ -60,7 +58,7 @@ void TalvekProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiB
     }
 
     bypassReleased = false;
-    keyboardPlaySwitch();
+    keyInput.followSwitch(samplePos);
     const int clockMode = isStandalone ? std::clamp(int(talvek::load(cache.clockMode)), 0, 3) : 0;
     const bool externalClock = clockMode == 1 || clockMode == 3;
     if (externalClock)
@@ -104,32 +102,11 @@ void TalvekProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiB
     publishedRunning = running;
 }
 
-void TalvekProcessor::prepareMidi(int blockSize)
-{
-    // Room for a busy block of short messages (3 bytes and a header each) without growing.
-    const size_t bytes = size_t(std::max(blockSize, 512)) * 16 + 8192;
-    for (auto* b : { &noteBuffer, &ccBuffer, &clockBuffer, &thruBuffer })
-    {
-        b->clear();
-        b->ensureSize(bytes);
-    }
-}
-
-void TalvekProcessor::keyboardPlaySwitch()
-{
-    const bool m = isOn(cache.midiPlay);
-    if (m == keys.midiPlayState)
-        return;
-    synth.acidOff(samplePos);
-    keys.heldCount = 0;
-    keys.lastChordTime = -1;
-    keys.midiPlayState = m;
-}
-
 void TalvekProcessor::readClockInput(const juce::MidiBuffer& in, int clockMode)
 {
     auto& c = clockIn;
     c.tickCount = 0;
+    auto& thruBuffer = midiOut.thru();
     thruBuffer.clear();
     const bool thru = clockMode >= 3;
     for (const auto meta : in)
@@ -181,84 +158,21 @@ void TalvekProcessor::readHostInput(const juce::MidiBuffer& in)
         // Launchpad messages arriving through the host are taken out here once the Launchpad
         // input handling exists; until then they are ordinary MIDI.
 
-        const bool noteMsg = m.isNoteOnOrOff();
-        if (keyboard)
-        {
-            if (noteMsg && mapState.midiMap[size_t(noteKey(m))].load() < 0)
-            {
-                keyboardNote(m, t);
-                continue;
-            }
-            if (m.isController() && (m.getControllerNumber() == 120 || m.getControllerNumber() == 123))
-            {
-                keys.heldCount = 0;
-                synth.acidOff(t);
-                continue;
-            }
-        }
+        const bool mappedNote = m.isNoteOnOrOff() && mapState.midiMap[size_t(noteKey(m))].load() >= 0;
+        if (keyboard && keyInput.play(m, mappedNote, t, sampleRate))
+            continue;
 
         // MIDI learn (press detection, capture, mapped controls, momentary throws) takes
         // controllers and mapped notes here once the MIDI map is applied.
-        if (m.isNoteOn() && learnTarget.load() < 0 && mapState.midiMap[size_t(noteKey(m))].load() < 0
-            && !isOn(cache.midiPlay) && isOn(cache.rootIn))
-            rootInput(m.getNoteNumber());
+        if (m.isNoteOn() && learnTarget.load() < 0 && !mappedNote && !isOn(cache.midiPlay) && isOn(cache.rootIn))
+            offerRoot(keyInput.rootKey(m.getNoteNumber(), running));
     }
 }
 
-void TalvekProcessor::keyboardNote(const juce::MidiMessage& m, juce::int64 t)
+void TalvekProcessor::offerRoot(int root)
 {
-    const int key = m.getNoteNumber();
-    if (m.getChannel() == 2)
-    {
-        if (!m.isNoteOn())
-            return;
-        // Keys struck within 30 ms of a chord's first key join that chord.
-        if (keys.lastChordTime >= 0 && t - keys.lastChordTime < juce::int64(0.03 * sampleRate))
-        {
-            synth.dub.addNote(key);
-            return;
-        }
-        const double cutoff = talvek::dsp::chordCutoffHz(double(talvek::load(cache.dubCutoff)));
-        const double decay = double(talvek::load(cache.dubDecay)) * 1.4 + 0.08;
-        const int notes[1] = { key };
-        synth.dub.trigger(t, notes, 1, cutoff, decay);
-        keys.lastChordTime = t;
-        return;
-    }
-
-    // The acid voice as a monophonic line with last-note priority.
-    const double cutoff = talvek::dsp::acidCutoffHz(double(talvek::load(cache.cutoff)));
-    auto& held = keys.heldNotes;
-    const int top = keys.heldCount > 0 ? held[size_t(keys.heldCount - 1)] : -1;
-    int kept = 0;
-    for (int i = 0; i < keys.heldCount; ++i)
-        if (held[size_t(i)] != key)
-            held[size_t(kept++)] = held[size_t(i)];
-    keys.heldCount = kept;
-
-    if (!m.isNoteOn())
-    {
-        if (key != top)
-            return;
-        if (keys.heldCount > 0)
-            synth.acidOn(t, held[size_t(keys.heldCount - 1)], false, true, cutoff); // legato return
-        else
-            synth.acidOff(t);
-        return;
-    }
-    const bool slide = keys.heldCount > 0;
-    if (keys.heldCount < int(held.size()))
-        held[size_t(keys.heldCount++)] = key;
-    synth.acidOn(t, key, m.getVelocity() >= 100, slide, cutoff);
-}
-
-void TalvekProcessor::rootInput(int key)
-{
-    const int r = key % 12;
-    if (running)
-        pendingRoot = r;
-    else if (indices.rootIndex >= 0 && indices.rootIndex < maxIndexedParams)
-        pendingValues[size_t(indices.rootIndex)] = float(r) / 11.0f;
+    if (root >= 0)
+        housekeeping.setPending(indices.rootIndex, float(root) / 11.0f);
 }
 
 void TalvekProcessor::advanceThrows(int numSamples)
@@ -280,9 +194,7 @@ void TalvekProcessor::transport(bool shouldRun)
 {
     if (!shouldRun && running)
     {
-        const int root = pendingRoot.exchange(-1);
-        if (root >= 0 && indices.rootIndex >= 0 && indices.rootIndex < maxIndexedParams)
-            pendingValues[size_t(indices.rootIndex)] = float(root) / 11.0f;
+        offerRoot(keyInput.takePendingRoot());
         releaseAll(samplePos);
         running = false;
         engine.morphStep(1.0); // an unfinished slot morph lands on its target
@@ -303,7 +215,7 @@ void TalvekProcessor::transport(bool shouldRun)
         stepClock.nextStepTime = double(samplePos);
         stepClock.internalEnd = samplePos;
         stepClock.expectedPpq = -1.0;
-        clockOut.phase = 0.0;
+        midiOut.restartClock();
         lpLedCache.fill(0xFFFF);
         player.restartRootSequence();
     }
@@ -370,4 +282,53 @@ void TalvekProcessor::scheduleSteps(int numSamples, double bpm, int clockMode, b
         nextCounterStep(std::max(samplePos, juce::int64(std::floor(clock.nextStepTime))), sps);
         clock.nextStepTime += sps;
     }
+}
+
+void TalvekProcessor::writeMidiOutput(juce::MidiBuffer& out, int numSamples, double bpm, int clockMode)
+{
+    const talvek::MidiBlock block { samplePos, numSamples, sampleRate, bpm, clockMode, running, isStandalone };
+    // The Launchpad LEDs may take the host output over once the Launchpad exists; controllers
+    // then stay off.
+    const bool hostOutputTaken = false;
+    if (talvek::load(cache.ccParams[0]) >= 0.5f && !hostOutputTaken)
+    {
+        talvek::ControllerFrame frame;
+        readControllerFrame(frame);
+        midiOut.writeBlock(out, block, portSettings.voiceChannels, &frame, lfoTimeline);
+    }
+    else
+        midiOut.writeBlock(out, block, portSettings.voiceChannels, nullptr, lfoTimeline);
+    // The block's LFO steps are done with, whether or not any controllers were sent.
+    lfoTimeline.endBlock(running);
+}
+
+void TalvekProcessor::readControllerFrame(talvek::ControllerFrame& frame) const
+{
+    lfoSets(frame.lfos, frame.points);
+    const auto& p = cache.ccParams;
+    const int rawCh = int(talvek::paramValue(p[1]));
+    frame.channel = rawCh < 0 ? 1 : (rawCh < 15 ? rawCh + 1 : 16);
+    for (size_t k = 0; k < 6; ++k)
+        frame.numbers[k] = std::clamp(int(talvek::paramValue(p[2 + k])), 0, 127);
+    frame.knobs = readKnobs();
+    frame.sway = talvek::paramValue(cache.sway);
+    frame.unlockedLoops = double(engine.unlockedLoops);
+    frame.cutoff = talvek::paramValue(cache.cutoff);
+    frame.reso = talvek::paramValue(cache.reso);
+}
+
+void TalvekProcessor::processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    buffer.clear();
+    midi.clear();
+    const int n = buffer.getNumSamples();
+    if (n <= 0 || bypassReleased)
+        return;
+
+    // While bypassed the processor is not run, so a note that is sounding now would never get
+    // its note-off: end everything once, in the first bypassed block.
+    const juce::SpinLock::ScopedLockType lock(engineLock);
+    bypassReleased = true;
+    releaseAll(samplePos);
+    midiOut.endAllNotes(midi, samplePos, n, portSettings.voiceChannels);
 }

@@ -204,7 +204,7 @@ void TalvekProcessor::landArmedValues()
     {
         const float v = armedValues[i].exchange(-1.0f);
         if (v >= 0.0f)
-            pendingValues[i] = v;
+            housekeeping.setPending(int(i), v);
     }
     if (armedBeatClear.exchange(false))
     {
@@ -231,7 +231,7 @@ void TalvekProcessor::beatSlotSync()
     // through the timer, which is why the slot keeps them beside the lane data.
     auto pend = [this](int index, float plain) {
         if (index >= 0 && index < paramList.size())
-            pendingValues[size_t(index)] = paramList.getUnchecked(index)->convertTo0to1(plain);
+            housekeeping.setPending(index, paramList.getUnchecked(index)->convertTo0to1(plain));
     };
     pend(indices.beatPatternIndex, float(b.pattern));
     for (size_t lane = 0; lane < talvek::numBeatLanes; ++lane)

@@ -1,14 +1,18 @@
 // The 60 Hz housekeeping on the message thread: the work the audio thread and the page's
 // handlers leave behind. Every parameter change that the engine or another thread decided
 // reaches the host here, each inside its own change gesture. The stages read nothing but the
-// processor's own state (no clock), so a headless host may call timerCallback between blocks and
-// get the same result every run.
+// processor's own state (no clock), so a headless host may run the timer between blocks and get
+// the same result every run.
 
-#include "processor/TalvekProcessor.h"
+#include "processor/Housekeeping.h"
+
+#include "engine/Engine.h"
 
 #include <algorithm>
 #include <cmath>
 
+namespace talvek
+{
 namespace
 {
 using Lock = juce::SpinLock::ScopedLockType;
@@ -18,8 +22,8 @@ bool blends(int knob) noexcept
 {
     switch (knob)
     {
-    case talvek::kDensity: case talvek::kColor: case talvek::kAccent: case talvek::kSlide:
-    case talvek::kRange: case talvek::kGate: case talvek::kDubDensity: case talvek::kBassDensity:
+    case kDensity: case kColor: case kAccent: case kSlide:
+    case kRange: case kGate: case kDubDensity: case kBassDensity:
         return true;
     default:
         return false;
@@ -34,29 +38,37 @@ void tellHost(juce::RangedAudioParameter& p, float normalised)
 }
 } // namespace
 
-void TalvekProcessor::timerCallback()
+Housekeeping::Housekeeping(const Services& services) noexcept : s(services)
 {
-    // The update check's result arrives with the online services.
-    crossfadeSlots();
-    publishKnobs();
-    applyPendingValues();
-    // Stages 5 to 7 (MIDI-learn commit, Launchpad ports, hardware MIDI ports) arrive with the
-    // MIDI subsystem and run here, after the pending values.
+    for (auto& v : pendingValues)
+        v.store(-1.0f);
 }
 
-void TalvekProcessor::crossfadeSlots()
+void Housekeeping::setPending(int index, float normalised) noexcept
 {
-    const float x = talvek::load(cache.xfade);
-    const juce::int32 a = talvek::crossfadeSlot(talvek::load(cache.xfA));
-    const juce::int32 b = talvek::crossfadeSlot(talvek::load(cache.xfB));
+    if (index >= 0 && index < maxIndexedParams)
+        pendingValues[size_t(index)] = normalised;
+}
 
-    const bool moved = !(std::abs(x - xfadeMemory.lastXfade) < 0.0005f); // a NaN difference counts as moved
-    if (!moved && a == xfadeMemory.lastXfadeA && b == xfadeMemory.lastXfadeB)
+float Housekeeping::pending(int index) const noexcept
+{
+    return index >= 0 && index < maxIndexedParams ? pendingValues[size_t(index)].load() : -1.0f;
+}
+
+void Housekeeping::crossfadeSlots()
+{
+    const float x = load(s.cache.xfade);
+    const juce::int32 a = crossfadeSlot(load(s.cache.xfA));
+    const juce::int32 b = crossfadeSlot(load(s.cache.xfB));
+
+    auto& memory = s.xfadeMemory;
+    const bool moved = !(std::abs(x - memory.lastXfade) < 0.0005f); // a NaN difference counts as moved
+    if (!moved && a == memory.lastXfadeA && b == memory.lastXfadeB)
         return;
-    const float previous = xfadeMemory.lastXfade.load();
-    xfadeMemory.lastXfade = x;
-    xfadeMemory.lastXfadeA = a;
-    xfadeMemory.lastXfadeB = b;
+    const float previous = memory.lastXfade.load();
+    memory.lastXfade = x;
+    memory.lastXfadeA = a;
+    memory.lastXfadeB = b;
     // The first change after construction only records what a restored state left there.
     if (previous < 0.0f)
         return;
@@ -64,50 +76,50 @@ void TalvekProcessor::crossfadeSlots()
     if (!std::isfinite(x))
         return;
 
-    const Lock lock(engineLock);
-    auto valid = [this](juce::int32 s) { return s >= 0 && s < talvek::numSlots && engine.slots[size_t(s)].used; };
+    const Lock lock(s.engineLock);
+    auto valid = [this](juce::int32 slot) { return slot >= 0 && slot < numSlots && s.engine.slots[size_t(slot)].used; };
     if (!valid(a) || !valid(b))
         return;
 
-    const talvek::Slot& slotA = engine.slots[size_t(a)];
-    const talvek::Slot& slotB = engine.slots[size_t(b)];
-    engine.morphing = false;
+    const Slot& slotA = s.engine.slots[size_t(a)];
+    const Slot& slotB = s.engine.slots[size_t(b)];
+    s.engine.morphing = false;
     const double t = std::clamp(double(x), 0.0, 1.0);
-    for (size_t i = 0; i < size_t(talvek::numSteps); ++i)
-        for (int f = 0; f < talvek::numFields; ++f)
-            engine.lat[i][f] = slotA.lat[i][f] + (slotB.lat[i][f] - slotA.lat[i][f]) * t;
+    for (size_t i = 0; i < size_t(numSteps); ++i)
+        for (int f = 0; f < numFields; ++f)
+            s.engine.lat[i][f] = slotA.lat[i][f] + (slotB.lat[i][f] - slotA.lat[i][f]) * t;
 
     const bool nearB = t >= 0.5;
-    const talvek::Slot& near = nearB ? slotB : slotA;
-    talvek::Knobs k = near.knobs;
-    for (int j = 0; j < talvek::numKnobs; ++j)
+    const Slot& near = nearB ? slotB : slotA;
+    Knobs k = near.knobs;
+    for (int j = 0; j < numKnobs; ++j)
         if (blends(j))
             k[j] = slotA.knobs[j] + (slotB.knobs[j] - slotA.knobs[j]) * t;
-    engine.writePendingKnobs(k);
+    s.engine.writePendingKnobs(k);
 
-    engine.ovr = near.ovr;
-    engine.seed = near.seed;
-    engine.home = near.home;
-    engine.homeKnobs = near.homeKnobs;
-    engine.homeOvr = near.homeOvr;
-    engine.active = nearB ? b : a;
+    s.engine.ovr = near.ovr;
+    s.engine.seed = near.seed;
+    s.engine.home = near.home;
+    s.engine.homeKnobs = near.homeKnobs;
+    s.engine.homeOvr = near.homeOvr;
+    s.engine.active = nearB ? b : a;
 }
 
-void TalvekProcessor::publishKnobs()
+void Housekeeping::publishKnobs()
 {
-    talvek::Knobs k;
+    Knobs k;
     {
-        const Lock lock(engineLock);
-        if (!engine.pendingKnobsPush)
+        const Lock lock(s.engineLock);
+        if (!s.engine.pendingKnobsPush)
             return;
-        k = engine.pendingKnobs;
-        engine.pendingKnobsPush = false;
+        k = s.engine.pendingKnobs;
+        s.engine.pendingKnobsPush = false;
     }
 
     // The host is told without the lock: its listeners may call back into the processor.
-    for (int i = 0; i < talvek::numKnobs; ++i)
+    for (int i = 0; i < numKnobs; ++i)
     {
-        auto* p = parameters.getParameter(talvek::knobIds[i]);
+        auto* p = s.parameters.getParameter(knobIds[i]);
         if (p == nullptr)
             continue;
         const float v = p->convertTo0to1(float(k[i]));
@@ -116,21 +128,21 @@ void TalvekProcessor::publishKnobs()
         tellHost(*p, v);
     }
 
-    const Lock lock(engineLock);
+    const Lock lock(s.engineLock);
     // A set that arrived meanwhile keeps the engine's values in force until the next tick.
-    if (!engine.pendingKnobsPush)
-        engine.pendingKnobsValid = false;
+    if (!s.engine.pendingKnobsPush)
+        s.engine.pendingKnobsValid = false;
 }
 
-void TalvekProcessor::applyPendingValues()
+void Housekeeping::applyPendingValues()
 {
-    for (int i = 0; i < paramList.size(); ++i)
+    for (int i = 0; i < s.paramList.size(); ++i)
     {
         const float v = pendingValues[size_t(i)].exchange(-1.0f);
         // Below 0 is "none"; a NaN is dropped rather than handed to the host.
         if (!(v >= 0.0f))
             continue;
-        auto* p = paramList.getUnchecked(i);
+        auto* p = s.paramList.getUnchecked(i);
         const float target = std::min(v, 1.0f);
         const float current = p->getValue();
         if (target == current)
@@ -138,3 +150,4 @@ void TalvekProcessor::applyPendingValues()
         tellHost(*p, target);
     }
 }
+} // namespace talvek

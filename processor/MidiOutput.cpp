@@ -1,19 +1,17 @@
 // The block's MIDI output, after step scheduling: MIDI clock, the note-out queue turned into
 // MIDI, the host output with the voice channel mapping, and the six performance controllers at
-// 100 Hz. Audio thread; the MIDI buffers are sized by prepareMidi.
+// 100 Hz. Audio thread; the MIDI buffers are sized by prepare.
+#include "processor/MidiOutput.h"
+
 #include "processor/ClockOut.h"
-#include "processor/TalvekProcessor.h"
 
 #include "engine/Maths.h"
-#include "engine/PerfMacros.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-using talvek::paramValue;
-
 int channelIndex(int channel) noexcept
 {
     return std::clamp(channel, 1, 16) - 1;
@@ -22,7 +20,7 @@ int channelIndex(int channel) noexcept
 // The copy of m that leaves on the user's voice channels: source channels 1, 2, 3 and 6 map to
 // the four voice channels; every other message is unchanged. Each output gets its own copy, so
 // no message is ever mapped twice.
-juce::MidiMessage voiceMapped(const juce::MidiMessage& m, const std::array<juce::int32, 4>& voiceChannels)
+juce::MidiMessage voiceMapped(const juce::MidiMessage& m, const talvek::VoiceChannels& voiceChannels)
 {
     juce::MidiMessage copy(m);
     if (copy.getRawDataSize() < 1 || copy.getRawData()[0] >= 0xF0)
@@ -42,28 +40,36 @@ juce::MidiMessage voiceMapped(const juce::MidiMessage& m, const std::array<juce:
 }
 } // namespace
 
-void TalvekProcessor::writeMidiOutput(juce::MidiBuffer& out, int numSamples, double bpm, int clockMode)
+namespace talvek
 {
+void MidiOutput::prepare(int blockSize)
+{
+    // Room for a busy block of short messages (3 bytes and a header each) without growing.
+    const size_t bytes = size_t(std::max(blockSize, 512)) * 16 + 8192;
+    for (auto* b : { &noteBuffer, &ccBuffer, &clockBuffer, &thruBuffer })
+    {
+        b->clear();
+        b->ensureSize(bytes);
+    }
+}
+
+void MidiOutput::writeBlock(juce::MidiBuffer& out, const MidiBlock& block, const VoiceChannels& voiceChannels,
+                            const ControllerFrame* cc, const LfoTimeline& timeline)
+{
+    const int numSamples = block.numSamples;
     // MIDI clock output (standalone). The clock port and its lock arrive with the hardware
     // ports; until then nothing goes out, so no Start or Stop is counted as sent.
-    if (isStandalone && (clockMode >= 2 || clockOut.running))
+    if (block.standalone && (block.clockMode >= 2 || clockOut.running))
     {
-        const talvek::ClockBlock block { numSamples, sampleRate, bpm, clockMode, running };
-        talvek::runClockOutput(clockOut, clockBuffer, thruBuffer, block,
-                               [](const juce::MidiBuffer&) { return false; });
+        const ClockBlock clock { numSamples, block.sampleRate, block.bpm, block.clockMode, block.running };
+        runClockOutput(clockOut, clockBuffer, thruBuffer, clock, [](const juce::MidiBuffer&) { return false; });
     }
 
-    // Note-out queue.
-    noteQueueToBuffer(numSamples);
-
-    // Host output. The Launchpad LEDs may take it over once the Launchpad exists.
-    const bool hostOutputTaken = false;
+    noteQueueToBuffer(block.samplePos, numSamples);
     for (const auto meta : noteBuffer)
-        out.addEvent(voiceMapped(meta.getMessage(), portSettings.voiceChannels), meta.samplePosition);
+        out.addEvent(voiceMapped(meta.getMessage(), voiceChannels), meta.samplePosition);
 
-    // Controllers; then the block's LFO steps are done with, whether or not any were sent.
-    controllerOutput(numSamples, talvek::load(cache.ccParams[0]) >= 0.5f && !hostOutputTaken);
-    lfoTimeline.endBlock(running);
+    controllerOutput(block, cc, timeline);
     for (const auto meta : ccBuffer)
         if (meta.samplePosition >= 0 && meta.samplePosition < numSamples)
             out.addEvent(meta.data, meta.numBytes, meta.samplePosition);
@@ -72,44 +78,41 @@ void TalvekProcessor::writeMidiOutput(juce::MidiBuffer& out, int numSamples, dou
     // hardware ports exist (standalone mode, "portNotes" on).
 }
 
-void TalvekProcessor::processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+void MidiOutput::endAllNotes(juce::MidiBuffer& out, int64_t samplePos, int numSamples,
+                             const VoiceChannels& voiceChannels)
 {
-    buffer.clear();
-    midi.clear();
-    const int n = buffer.getNumSamples();
-    if (n <= 0 || bypassReleased)
-        return;
-
-    // While bypassed the processor is not run, so a note that is sounding now would never get
-    // its note-off: end everything once, in the first bypassed block.
-    const juce::SpinLock::ScopedLockType lock(engineLock);
-    bypassReleased = true;
-    releaseAll(samplePos);
-    noteQueueToBuffer(n);
+    noteQueueToBuffer(samplePos, numSamples);
     noteOut.count = 0;
     for (int i = 0; i < int(notesSounding.size()); ++i)
     {
         if (!notesSounding[size_t(i)])
             continue;
         const juce::uint8 off[3] = { juce::uint8(0x80 + i / 128), juce::uint8(i % 128), 0 };
-        noteBuffer.addEvent(off, 3, n - 1);
+        noteBuffer.addEvent(off, 3, numSamples - 1);
         notesSounding[size_t(i)] = false;
     }
     for (const auto meta : noteBuffer)
-        midi.addEvent(voiceMapped(meta.getMessage(), portSettings.voiceChannels), meta.samplePosition);
+        out.addEvent(voiceMapped(meta.getMessage(), voiceChannels), meta.samplePosition);
 }
 
-void TalvekProcessor::noteQueueToBuffer(int numSamples)
+bool MidiOutput::isSounding(int channel, int note) const noexcept
+{
+    if (channel < 1 || channel > 16 || note < 0 || note > 127)
+        return false;
+    return notesSounding[size_t((channel - 1) * 128 + note)];
+}
+
+void MidiOutput::noteQueueToBuffer(int64_t samplePos, int numSamples)
 {
     noteBuffer.clear();
-    const juce::int64 blockEnd = samplePos + numSamples;
+    const int64_t blockEnd = samplePos + numSamples;
     auto position = [&](juce::int64 time) {
         return int(std::clamp<juce::int64>(time - samplePos, 0, numSamples - 1)); // late events first
     };
     // Note-offs first, then note-ons, then controllers at any one position: a MIDI buffer keeps
     // insertion order there, so a retriggered note ends before it starts again.
-    auto rank = [](const talvek::NoteOutEvent& e) { return e.value == 0 ? 0 : (e.isCC == 0 ? 1 : 2); };
-    std::array<juce::int16, talvek::NoteOutQueue::capacity> due;
+    auto rank = [](const NoteOutEvent& e) { return e.value == 0 ? 0 : (e.isCC == 0 ? 1 : 2); };
+    std::array<juce::int16, NoteOutQueue::capacity> due;
     int numDue = 0;
     for (int i = 0; i < noteOut.count; ++i)
     {
@@ -167,77 +170,72 @@ void TalvekProcessor::noteQueueToBuffer(int numSamples)
     noteOut.count = kept;
 }
 
-void TalvekProcessor::controllerOutput(int numSamples, bool active)
+void MidiOutput::controllerOutput(const MidiBlock& block, const ControllerFrame* cc, const LfoTimeline& timeline)
 {
     ccBuffer.clear();
-    const juce::int64 blockEnd = samplePos + numSamples;
-    if (!active)
+    const int64_t samplePos = block.samplePos;
+    const int64_t blockEnd = samplePos + block.numSamples;
+    if (cc == nullptr)
     {
         ccOut.sent.fill(-1);
         ccOut.nextTime = blockEnd;
         return;
     }
-    const juce::int64 interval = std::max<juce::int64>(juce::int64(std::ceil(sampleRate / 100.0)), 1);
-    juce::int64 t = std::max<juce::int64>(samplePos, ccOut.nextTime);
+    const int64_t interval = std::max<int64_t>(int64_t(std::ceil(block.sampleRate / 100.0)), 1);
+    int64_t t = std::max<int64_t>(samplePos, ccOut.nextTime);
     if (t >= blockEnd)
         return;
 
-    std::array<talvek::LfoSet, 2> sets;
-    LfoPoints points;
-    lfoSets(sets, points);
-    const auto& p = cache.ccParams;
-    const int rawCh = int(paramValue(p[1]));
-    const int channel = rawCh < 0 ? 1 : (rawCh < 15 ? rawCh + 1 : 16);
-    int numbers[6];
-    for (int k = 0; k < 6; ++k)
-        numbers[k] = std::clamp(int(paramValue(p[size_t(2 + k)])), 0, 127);
+    const auto& sets = cc->lfos;
+    const int channel = cc->channel;
+    Knobs k = cc->knobs;
+    if (cc->sway > 0.0)
+    {
+        // The same slow wobble the played pattern gets.
+        const double sway = cc->sway, u = cc->unlockedLoops;
+        constexpr double twoPi = 6.283185307179586;
+        k[kDensity] = std::clamp(k[kDensity] + sway * 0.18 * std::sin(twoPi * u / 24.0), 0.0, 1.0);
+        k[kColor] = std::clamp(k[kColor] + sway * 0.25 * std::sin(twoPi * u / 40.0 + 1.3), 0.0, 1.0);
+    }
 
     for (; t < blockEnd; t += interval)
     {
-        const auto& entry = lfoTimeline.at(t);
-        const bool lfoActive = entry.stepsPerBar >= 1 && running;
+        const auto& entry = timeline.at(t);
+        const bool lfoActive = entry.stepsPerBar >= 1 && block.running;
         double phase = 0.0;
         if (lfoActive)
             phase = entry.phase
                     + std::min(double(t - entry.time) / std::max(entry.samplesPerStep, 1e-9), 1.0)
                           / double(entry.stepsPerBar);
-        talvek::LfoOffsets offs {};
+        LfoOffsets offs {};
         double raw[2] = { 0.0, 0.0 };
         if (lfoActive)
         {
-            offs = talvek::lfoOffsets(sets[0], sets[1], phase);
-            for (int k = 0; k < 2; ++k)
-                raw[k] = talvek::lfoValue(sets[size_t(k)], phase, k) * sets[size_t(k)].depth;
+            offs = lfoOffsets(sets[0], sets[1], phase);
+            for (int j = 0; j < 2; ++j)
+                raw[j] = lfoValue(sets[size_t(j)], phase, j) * sets[size_t(j)].depth;
         }
 
-        talvek::Knobs k = readKnobs();
-        const double sway = paramValue(cache.sway);
-        if (sway > 0.0)
-        {
-            // The same slow wobble the played pattern gets.
-            const double u = double(engine.unlockedLoops);
-            constexpr double twoPi = 6.283185307179586;
-            k[talvek::kDensity] = std::clamp(k[talvek::kDensity] + sway * 0.18 * std::sin(twoPi * u / 24.0), 0.0, 1.0);
-            k[talvek::kColor] = std::clamp(k[talvek::kColor] + sway * 0.25 * std::sin(twoPi * u / 40.0 + 1.3), 0.0, 1.0);
-        }
-        auto unit = [](double v) { return int(std::lround(talvek::clamp01(v) * 127.0)); };
+        auto unit = [](double v) { return int(std::lround(clamp01(v) * 127.0)); };
         auto lfoCc = [](double v) { return int(std::clamp<long>(std::lround(v * 63.5 + 64.0), 0, 127)); };
         const int values[6] = {
             lfoCc(raw[0]),
             lfoCc(raw[1]),
-            unit(k[talvek::kDensity]),
-            unit(k[talvek::kColor]),
-            unit(paramValue(cache.cutoff) + offs[talvek::lfoCutoff]),
-            unit(paramValue(cache.reso) + offs[talvek::lfoReso]),
+            unit(k[kDensity]),
+            unit(k[kColor]),
+            unit(cc->cutoff + offs[lfoCutoff]),
+            unit(cc->reso + offs[lfoReso]),
         };
         for (size_t c = 0; c < 6; ++c)
         {
-            const int code = channel * 65536 + numbers[c] * 256 + values[c];
+            const int number = cc->numbers[c];
+            const int code = channel * 65536 + number * 256 + values[c];
             if (code == ccOut.sent[c])
                 continue;
             ccOut.sent[c] = code;
-            ccBuffer.addEvent(juce::MidiMessage::controllerEvent(channel, numbers[c], values[c]), int(t - samplePos));
+            ccBuffer.addEvent(juce::MidiMessage::controllerEvent(channel, number, values[c]), int(t - samplePos));
         }
     }
     ccOut.nextTime = t;
 }
+} // namespace talvek

@@ -1,6 +1,7 @@
 #include "processor/TalvekProcessor.h"
 
-#include "editor/TalvekEditor.h"
+#include "processor/EditorFactory.h"
+
 #include "engine/PerfMacros.h"
 
 std::atomic<TalvekProcessor*> TalvekProcessor::lpOwner { nullptr };
@@ -40,7 +41,6 @@ TalvekProcessor::TalvekProcessor()
     const juce::uint32 firstSeed = engine.newSeed();
     engine.regen(firstSeed, readKnobs());
 
-    storeAll(pendingValues, -1.0f);
     storeAll(armedValues, -1.0f);
 
     buildIndexTables();
@@ -140,10 +140,20 @@ void TalvekProcessor::prepareToPlay(double newSampleRate, int samplesPerBlock)
 {
     sampleRate = newSampleRate > 0.0 && std::isfinite(newSampleRate) ? newSampleRate : 44100.0;
     prepareSound();
-    prepareMidi(samplesPerBlock);
+    midiOut.prepare(samplesPerBlock);
 }
 
 juce::AudioProcessorEditor* TalvekProcessor::createEditor()
 {
-    return new TalvekEditor(*this);
+    return createTalvekEditor(*this);
+}
+
+void TalvekProcessor::timerCallback()
+{
+    // The update check's result arrives with the online services.
+    housekeeping.crossfadeSlots();
+    housekeeping.publishKnobs();
+    housekeeping.applyPendingValues();
+    // The MIDI-learn commit, the Launchpad ports and the hardware MIDI ports arrive with the
+    // MIDI subsystem and run here, after the pending values.
 }

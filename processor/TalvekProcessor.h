@@ -1,6 +1,14 @@
 #pragma once
-// The plug-in's audio processor: owns the host parameters, the generative engine, the sound
-// engine, the drum machine, the recorder, the MIDI state and the UI store of one instance.
+// The plug-in's audio processor: the face the host sees (the overrides, the parameters) and the
+// owner of everything one instance does. Its parts keep their own state behind small interfaces:
+//   recorder      the WAV recorder and its writer thread (processor/Recorder.h)
+//   keyInput      keyboard play and root input from the host's MIDI (processor/KeyboardInput.h)
+//   midiOut       the note-out queue, controllers, clock out and the block's MIDI (processor/MidiOutput.h)
+//   housekeeping  the 60 Hz timer's stages and the pending host values (processor/Housekeeping.h)
+//   player        step playback, one sixteenth at a time (processor/StepPlayer.h)
+// The plain records (MIDI map, port settings, LFO drawing, root sequence, drum slots, crossfade
+// memory, UI store) are what the state layer converts; the members left besides are what several
+// jobs share: the engine and its lock, the sound engine, the sequencer's state, the published values.
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -14,6 +22,9 @@
 #include "processor/CrossfadeMemory.h"
 #include "processor/DrumSlots.h"
 #include "processor/EngineAction.h"
+#include "processor/Housekeeping.h"
+#include "processor/KeyboardInput.h"
+#include "processor/MidiOutput.h"
 #include "processor/ParamCache.h"
 #include "processor/ParamIndices.h"
 #include "processor/ParameterLayout.h"
@@ -185,41 +196,34 @@ public:
     // The 24 parameters of the Launchpad's three fader pages.
     static const char* const lpFaderIds[3][8];
 
-    static constexpr int maxIndexedParams = 256;
+    static constexpr int maxIndexedParams = talvek::Housekeeping::maxIndexedParams;
     static constexpr int mapSize = 4096;
 
-    // ---- Group 1: parameters and mode
+    // Members in the order they are built; the destructor takes them down in reverse. Each
+    // comment names the thread that writes; "any thread" members are atomics.
+
+    // Host parameters and mode: the tree is the host's; isStandalone is fixed at construction.
     juce::AudioProcessorValueTreeState parameters;
     bool isStandalone = false;
-    talvek::Recorder recorder;
+    talvek::Recorder recorder; // fed by the audio thread, drained by its own thread
 
-    // ---- Group 2: parameter hand-over and MIDI learn
+    // MIDI map and learn: written on the message thread, read by the audio thread.
     talvek::MapState mapState; // midiMap, mapRevision
-    std::array<juce::uint8, mapSize> lastControllerValue {};
-    std::array<std::atomic<float>, maxIndexedParams> pendingValues; // normalised 0..1, -1 = none
-    juce::Array<juce::RangedAudioParameter*> paramList;
+    juce::Array<juce::RangedAudioParameter*> paramList; // parameter index = position; built once
     std::array<juce::int32, maxIndexedParams> paramKind {}; // choices: count; switch 2; int -1; float 0
-    std::atomic<juce::int32> learnTarget { -1 }, learnResult { -1 }, learnCounter { 0 }, learnCandidate { -1 };
-    std::atomic<juce::uint32> learnCandidateTime { 0 };
-    juce::String lastLearned;
+    std::atomic<juce::int32> learnTarget { -1 }, learnResult { -1 }, learnCandidate { -1 };
 
-    // ---- Group 3: engine
+    // The engine: any thread, always with engineLock held.
     juce::SpinLock engineLock;
     talvek::Engine engine;
 
-    // ---- Group 4: parameter value cache
-    talvek::ParamCache cache;
-    talvek::dsp::Synth synth;
+    talvek::ParamCache cache; // parameter value pointers, filled once at construction
+    talvek::dsp::Synth synth; // audio thread; sized on the host's thread before playing
 
-    // ---- Group 5: sequencer, performance and LFO state
-    struct KeyboardPlay
-    {
-        std::array<juce::int32, 16> heldNotes {};
-        juce::int32 heldCount = 0;
-        juce::int64 lastChordTime = -1;
-        bool midiPlayState = false;
-    } keys;
-    std::atomic<juce::int32> pendingRoot { -1 };
+    talvek::KeyboardInput keyInput { synth, cache }; // audio thread
+
+    // Sequencer, performance and LFO state: audio thread, except the atomics (any thread) and
+    // the page's pads (message thread).
     std::array<bool, 6> momentary {}, lpMomentary {}, pageMomentary {};
     juce::int32 stepCounter = 0; // next step inside the pattern (internal and MIDI clock)
     // Parameter indices by name (rootIndex, chainOnIndex, ..., laneDensityIndex, lpFaderIndex),
@@ -235,53 +239,35 @@ public:
     talvek::LfoDrawing lfoDrawing; // lfoDrawPoints, lfoDrawSteps
     std::atomic<double> lfoPosition { 0.0 };
 
-    // ---- Group 6: Launchpad connection and MIDI ports
+    // Launchpad, root sequence, crossfade memory and MIDI port settings: from the message thread
+    // or a state load; the LED cache from the audio thread.
     std::atomic<bool> lpRefreshRequest { true };
-    bool lpInitialised = false;
-    juce::uint8 lpPage = 0;
     std::array<juce::uint16, 128> lpLedCache {};
-    juce::SpinLock lpOutLock;
-    juce::MidiBuffer lpSendBuffer;
-    juce::int32 lpScanCountdown = 60, lpOffTicks = 0;
-    std::atomic<bool> lpOutOpen { false }, lpInOpen { false };
     talvek::RootSequence rootSequence; // rootSeq
     talvek::CrossfadeMemory xfadeMemory; // lastXfade, lastXfadeA, lastXfadeB
     // portNamesLock, clockPortName, voicePortNames, voiceChannels, slideCc, inFilterLock,
     // inputNames, inputMasks
     talvek::PortSettings portSettings;
-    std::array<juce::MidiBuffer, 10> portSendBuffers;
     juce::int32 portReopenCountdown = 60;
 
-    // ---- Group 7: drum machine and queues
+    // The drum machine (lanes in atomics) and the drum data beside the slots.
     talvek::mod::Beat beat;
     talvek::DrumSlots drumSlots; // beatSlots, currentBeatSlot (under engineLock)
 
-    // ---- Group 8: services
-    bool servicesOff = false;
-    juce::var updateInfo;
-    std::shared_ptr<std::atomic<bool>> updateReady = std::make_shared<std::atomic<bool>>(false);
-    juce::File dataFolder;
+    juce::File dataFolder; // the product's folder for service state, set at construction
 
-    // ---- Group 9: transport and published values
+    // Transport, block processing and published values: audio thread; the atomics are read
+    // (playRequest and internalBpm written) elsewhere.
     double sampleRate = 44100.0;
     std::atomic<float> bandLow { 0.0f }, bandHigh { 0.0f };
     juce::int64 samplePos = 0;
     bool running = false;
-    // Block processing's clocks and MIDI state (processor/BlockProcess.cpp, MidiOutput.cpp).
     talvek::ClockInput clockIn;
     talvek::StepClock stepClock;
-    talvek::LfoTimeline lfoTimeline;
-    talvek::NoteOutQueue noteOut;
-    talvek::ControllerOutput ccOut;
-    talvek::ClockOutput clockOut;
-    // This block's outgoing notes, controllers, clock and clock thru (sized by prepareMidi).
-    juce::MidiBuffer noteBuffer, ccBuffer, clockBuffer, thruBuffer;
+    talvek::LfoTimeline lfoTimeline; // this block's steps, for the controllers
+    talvek::MidiOutput midiOut;
     std::atomic<juce::int32> publishedBeatStep { 0 };
     std::atomic<int64_t> publishedGlobalStep { 0 };
-    std::atomic<bool> panicRequest { false };
-    std::atomic<juce::int32> portSent { 0 };
-    bool portsActive = false;
-    std::array<bool, 16 * 128> notesSounding {}; // by channel and note, as sent
     bool bypassReleased = false; // the notes were ended when the host's bypass began
     std::atomic<bool> playRequest { true };
     std::atomic<float> internalBpm { 126.0f }, effectiveBpm { 126.0f };
@@ -289,39 +275,30 @@ public:
     std::atomic<bool> publishedRunning { false };
     talvek::UiStore uiState; // uiStoreLock, uiStore
 
-    // ---- Group 10: step playback, on the parts above
-    talvek::StepPlayer player { { engine, synth, beat, noteOut, lfoTimeline, pendingRoot, armedPending,
-                                  rootSequence.rootSeq,
+    // The timer's stages (message thread) and the pending host values that any thread leaves.
+    talvek::Housekeeping housekeeping { { engineLock, engine, cache, xfadeMemory, parameters, paramList } };
+
+    // Step playback, on the parts above (audio thread with engineLock held).
+    talvek::StepPlayer player { { engine, synth, beat, midiOut.noteQueue(), lfoTimeline, keyInput.pendingRootSlot(),
+                                  armedPending, rootSequence.rootSeq,
                                   { publishedStep, publishedDubStep, publishedBeatStep, publishedGlobalStep,
                                     lfoPosition, lfoOffsets } } };
-
-    // prepareToPlay's MIDI half: reserves the block's MIDI buffers so no block allocates.
-    void prepareMidi(int blockSize);
 
 private:
     void buildIndexTables();
 
     // Stages of processBlock before the engine lock (processor/BlockProcess.cpp).
-    void keyboardPlaySwitch();
     void readClockInput(const juce::MidiBuffer& in, int clockMode);
     void readHostInput(const juce::MidiBuffer& in);
-    void keyboardNote(const juce::MidiMessage& m, juce::int64 t);
-    void rootInput(int key);
     void advanceThrows(int numSamples);
+    // A root for the host's "root" parameter (0..11; -1 none), set by the next timer tick.
+    void offerRoot(int root);
     // Stages with the lock held.
     void transport(bool shouldRun);
     void scheduleSteps(int numSamples, double bpm, int clockMode, bool hostSync, double ppq);
     void nextCounterStep(juce::int64 time, double sps);
-
-    // MIDI output (processor/MidiOutput.cpp), after step scheduling.
     void writeMidiOutput(juce::MidiBuffer& out, int numSamples, double bpm, int clockMode);
-    void noteQueueToBuffer(int numSamples);
-    void controllerOutput(int numSamples, bool active);
-
-    // Housekeeping stages (processor/Housekeeping.cpp), run in order by timerCallback.
-    void crossfadeSlots();
-    void publishKnobs();
-    void applyPendingValues();
+    void readControllerFrame(talvek::ControllerFrame& frame) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(TalvekProcessor)
 };

@@ -46,7 +46,7 @@ void BM_PlayStepEverythingOn(benchmark::State& state)
         p.playStep(int(step % 16), juce::int64(double(step) * sps), sps, step);
         ++step;
         // What the block would have sent and the voices consumed.
-        p.noteOut.clear();
+        p.midiOut.noteQueue().clear();
         p.lfoTimeline.count = 0;
         p.synth.acid.eventCount = 0;
         p.synth.acid2.eventCount = 0;

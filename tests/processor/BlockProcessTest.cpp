@@ -273,7 +273,7 @@ TEST(BlockProcess, KeyboardPlayStopsTheSequencerAndPlaysALastNotePriorityLine)
     p.h.processOne(64);
     EXPECT_FALSE(p.proc.running);
     for (int note = 0; note < 128; ++note)
-        EXPECT_FALSE(p.proc.notesSounding[size_t(note)]) << "the sequencer's notes end, note " << note;
+        EXPECT_FALSE(p.proc.midiOut.isSounding(1, note)) << "the sequencer's notes end, note " << note;
     EXPECT_FALSE(p.h.onTimes(1).empty());
 
     auto hz = [](int note) { return 440.0 * std::exp2((note - 69) / 12.0); };
@@ -300,7 +300,7 @@ TEST(BlockProcess, KeyboardPlayStopsTheSequencerAndPlaysALastNotePriorityLine)
     p.h.input(p.h.now, juce::MidiMessage::noteOff(1, 67));
     p.h.runFor(64, 64);
     EXPECT_EQ(acid.ampTarget, 0.0) << "the last key up ends the note";
-    EXPECT_EQ(p.proc.keys.heldCount, 0);
+    EXPECT_EQ(p.proc.keyInput.heldCount(), 0);
 }
 
 TEST(BlockProcess, ChordKeysWithin30msSoundAsOneChord)
@@ -327,7 +327,7 @@ TEST(BlockProcess, AMappedNoteIsNotPlayedAsAKey)
     p.h.runFor(512, 512);
     p.h.input(p.h.now, juce::MidiMessage::noteOn(1, 60, juce::uint8(100)));
     p.h.runFor(512, 512);
-    EXPECT_EQ(p.proc.keys.heldCount, 0);
+    EXPECT_EQ(p.proc.keyInput.heldCount(), 0);
 }
 
 TEST(BlockProcess, AChannelMessageWithATopBitDataByteIsDropped)
@@ -348,8 +348,8 @@ TEST(BlockProcess, AChannelMessageWithATopBitDataByteIsDropped)
         p.h.inputRaw(p.h.now, { 0x9F });
         p.h.inputRaw(p.h.now, { 0x40, 0x40 }); // a running-status remainder
         p.h.runFor(512, 512);
-        EXPECT_EQ(p.proc.keys.heldCount, 0);
-        EXPECT_EQ(p.proc.pendingRoot.load(), -1);
+        EXPECT_EQ(p.proc.keyInput.heldCount(), 0);
+        EXPECT_EQ(p.proc.keyInput.pendingRootSlot().load(), -1);
     }
 }
 
@@ -360,9 +360,9 @@ TEST(BlockProcess, RootInputWaitsForTheBarWhileRunningAndGoesToTheHostWhenStoppe
     p.h.runFor(2 * stepAt120 + 10, 512);
     p.h.input(p.h.now, juce::MidiMessage::noteOn(1, 62, juce::uint8(100)));
     p.h.runFor(512, 512);
-    EXPECT_EQ(p.proc.pendingRoot.load(), 2);
+    EXPECT_EQ(p.proc.keyInput.pendingRootSlot().load(), 2);
     p.h.runTo(16 * stepAt120 + 10, 512); // the next pattern start takes it
-    EXPECT_EQ(p.proc.pendingRoot.load(), -1);
+    EXPECT_EQ(p.proc.keyInput.pendingRootSlot().load(), -1);
     {
         const juce::SpinLock::ScopedLockType lock(p.proc.engineLock);
         EXPECT_EQ(p.proc.readKnobs()[talvek::kRoot], 2.0);
@@ -373,7 +373,7 @@ TEST(BlockProcess, RootInputWaitsForTheBarWhileRunningAndGoesToTheHostWhenStoppe
     p.h.input(p.h.now, juce::MidiMessage::noteOn(3, 71, juce::uint8(100)));
     p.h.runFor(512, 512);
     ASSERT_GE(p.proc.indices.rootIndex, 0);
-    EXPECT_FLOAT_EQ(p.proc.pendingValues[size_t(p.proc.indices.rootIndex)].load(), 11.0f / 11.0f);
+    EXPECT_FLOAT_EQ(p.proc.housekeeping.pending(p.proc.indices.rootIndex), 11.0f / 11.0f);
 }
 
 TEST(BlockProcess, AStopWithARootStillWaitingHandsItToTheHost)
@@ -385,8 +385,8 @@ TEST(BlockProcess, AStopWithARootStillWaitingHandsItToTheHost)
     p.h.runFor(512, 512);
     p.proc.playRequest = false;
     p.h.runFor(512, 512);
-    EXPECT_EQ(p.proc.pendingRoot.load(), -1);
-    EXPECT_FLOAT_EQ(p.proc.pendingValues[size_t(p.proc.indices.rootIndex)].load(), 4.0f / 11.0f);
+    EXPECT_EQ(p.proc.keyInput.pendingRootSlot().load(), -1);
+    EXPECT_FLOAT_EQ(p.proc.housekeeping.pending(p.proc.indices.rootIndex), 4.0f / 11.0f);
 }
 
 TEST(BlockProcess, AZeroSampleBlockDoesNothing)

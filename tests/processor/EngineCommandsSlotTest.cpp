@@ -144,8 +144,8 @@ TEST(EngineCommandsSlot, RecallStoppedAndRunning)
         EXPECT_EQ(proc->beat.len[4].load(), 7);
         EXPECT_EQ(proc->beat.edits[0][0].load(), 1);
         EXPECT_EQ(proc->beat.rat[0][0].load(), 3);
-        EXPECT_EQ(proc->pendingValues[size_t(proc->indices.beatPatternIndex)].load(), normalised(*proc, "beatPattern", 5.0f));
-        EXPECT_FLOAT_EQ(proc->pendingValues[size_t(proc->indices.laneDensityIndex[2])].load(), normalised(*proc, "beatOpenDens", 0.1f));
+        EXPECT_EQ(proc->housekeeping.pending(proc->indices.beatPatternIndex), normalised(*proc, "beatPattern", 5.0f));
+        EXPECT_FLOAT_EQ(proc->housekeeping.pending(proc->indices.laneDensityIndex[2]), normalised(*proc, "beatOpenDens", 0.1f));
     }
 }
 
@@ -242,15 +242,15 @@ TEST(EngineCommandsSlot, BeatSlotSyncLoadsOnlyWhenTheActiveSlotChanges)
     EXPECT_EQ(proc->beat.edits[0][1].load(), 2);
     EXPECT_EQ(proc->beat.cond[0][2].load(), 7);
     EXPECT_EQ(proc->beat.rat[0][3].load(), 1);
-    EXPECT_EQ(proc->pendingValues[size_t(proc->indices.laneDensityIndex[7])].load(), 1.0f);
-    EXPECT_EQ(proc->pendingValues[size_t(proc->indices.laneDensityIndex[6])].load(), 0.0f);
+    EXPECT_EQ(proc->housekeeping.pending(proc->indices.laneDensityIndex[7]), 1.0f);
+    EXPECT_EQ(proc->housekeeping.pending(proc->indices.laneDensityIndex[6]), 0.0f);
 
     // Same active slot: the module's live edits are not overwritten at every step.
     proc->beat.edits[0][1] = 0;
-    proc->pendingValues[size_t(proc->indices.beatPatternIndex)] = -1.0f;
+    proc->housekeeping.setPending(proc->indices.beatPatternIndex, -1.0f);
     proc->beatSlotSync();
     EXPECT_EQ(proc->beat.edits[0][1].load(), 0);
-    EXPECT_EQ(proc->pendingValues[size_t(proc->indices.beatPatternIndex)].load(), -1.0f);
+    EXPECT_EQ(proc->housekeeping.pending(proc->indices.beatPatternIndex), -1.0f);
 
     // An unfilled slot becomes current without touching the module.
     proc->engine.active = 4;
@@ -291,7 +291,7 @@ TEST(EngineCommandsSlot, PresetStoppedLandsAtOnceWithItsArmedValues)
     EXPECT_TRUE(e.pendingKnobsValid);
     EXPECT_EQ(e.pendingKnobs, k);
 
-    EXPECT_EQ(proc->pendingValues[cutoff].load(), 0.25f);
+    EXPECT_EQ(proc->housekeeping.pending(int(cutoff)), 0.25f);
     EXPECT_EQ(proc->armedValues[cutoff].load(), -1.0f);
     EXPECT_FALSE(proc->armedPending.load());
     EXPECT_FALSE(proc->armedBeatClear.load());
@@ -325,14 +325,14 @@ TEST(EngineCommandsSlot, PresetWhileRunningKeepsItsArmedValuesUntilItLands)
     // The timer does not hand armed values over; they wait for the preset.
     proc->timerCallback();
     EXPECT_EQ(proc->armedValues[cutoff].load(), 0.25f);
-    EXPECT_EQ(proc->pendingValues[cutoff].load(), -1.0f);
+    EXPECT_EQ(proc->housekeeping.pending(int(cutoff)), -1.0f);
     EXPECT_EQ(proc->beat.edits[2][2].load(), 1);
 
     // At the launch point the preset lands, then its values follow.
     e.applyPending(proc->readKnobs(), 0, false);
     proc->landArmedValues();
     EXPECT_EQ(e.seed, 654321u);
-    EXPECT_EQ(proc->pendingValues[cutoff].load(), 0.25f);
+    EXPECT_EQ(proc->housekeeping.pending(int(cutoff)), 0.25f);
     EXPECT_EQ(proc->beat.edits[2][2].load(), -1);
     EXPECT_FALSE(proc->armedPending.load());
 }

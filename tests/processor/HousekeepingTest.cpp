@@ -134,11 +134,11 @@ TEST_F(Housekeeping, KnobsPostedWhileTheHostIsToldWaitForTheNextTick)
 TEST_F(Housekeeping, PendingValuesAreAppliedOnceInIndexOrder)
 {
     const float cutoffNow = value("cutoff");
-    proc->pendingValues[size_t(index("verb"))] = 0.75f;
-    proc->pendingValues[size_t(index("cutoff"))] = cutoffNow; // already there: dropped silently
-    proc->pendingValues[size_t(index("acidOn"))] = 0.0f;
-    proc->pendingValues[size_t(index("swing"))] = std::nanf("");
-    proc->pendingValues[size_t(index("reso"))] = 3.0f; // beyond the range: the top
+    proc->housekeeping.setPending(index("verb"), 0.75f);
+    proc->housekeeping.setPending(index("cutoff"), cutoffNow); // already there: dropped silently
+    proc->housekeeping.setPending(index("acidOn"), 0.0f);
+    proc->housekeeping.setPending(index("swing"), std::nanf(""));
+    proc->housekeeping.setPending(index("reso"), 3.0f); // beyond the range: the top
     const float swingNow = value("swing");
 
     proc->timerCallback();
@@ -151,8 +151,8 @@ TEST_F(Housekeeping, PendingValuesAreAppliedOnceInIndexOrder)
     EXPECT_EQ(value("acidOn"), 0.0f);
     EXPECT_EQ(value("reso"), 1.0f);
     EXPECT_EQ(value("swing"), swingNow);
-    for (const auto& v : proc->pendingValues)
-        ASSERT_EQ(v.load(), -1.0f);
+    for (int i = 0; i < TalvekProcessor::maxIndexedParams; ++i)
+        ASSERT_EQ(proc->housekeeping.pending(i), -1.0f);
 
     ear.events.clear();
     proc->timerCallback();

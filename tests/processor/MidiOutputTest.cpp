@@ -86,11 +86,12 @@ TEST(MidiOutput, ARetriggeredHitEndsItsPreviousNoteAtTheSameSampleFirst)
 {
     Output o;
     const juce::int64 t0 = o.h.now;
-    o.proc.noteOut.note(t0 + 10, 10, 36, 100);
-    o.proc.noteOut.note(t0 + 400, 10, 36, 0);
-    o.proc.noteOut.pullNoteOffs(10, 36, t0 + 200);
-    o.proc.noteOut.note(t0 + 200, 10, 36, 90);
-    o.proc.noteOut.note(t0 + 600, 10, 36, 0);
+    NoteOutQueue& q = o.proc.midiOut.noteQueue();
+    q.note(t0 + 10, 10, 36, 100);
+    q.note(t0 + 400, 10, 36, 0);
+    q.pullNoteOffs(10, 36, t0 + 200);
+    q.note(t0 + 200, 10, 36, 90);
+    q.note(t0 + 600, 10, 36, 0);
     o.h.runFor(1024, 1024);
     ASSERT_EQ(o.h.out.size(), 4u);
     EXPECT_TRUE(o.h.out[0].isNoteOn());
@@ -106,7 +107,8 @@ TEST(MidiOutput, ALateEventGoesOutAtTheStartOfTheNextBlock)
 {
     Output o;
     const juce::int64 t0 = o.h.now;
-    o.proc.noteOut.note(t0 - 300, 3, 40, 100);
+    NoteOutQueue& q = o.proc.midiOut.noteQueue();
+    q.note(t0 - 300, 3, 40, 100);
     o.h.runFor(256, 256);
     ASSERT_EQ(o.h.out.size(), 1u);
     EXPECT_EQ(o.h.out[0].time, t0);
@@ -116,13 +118,14 @@ TEST(MidiOutput, NotesLeaveInPairsEvenWhenTheQueueHoldsThemOutOfOrder)
 {
     Output o;
     const juce::int64 t0 = o.h.now;
+    NoteOutQueue& q = o.proc.midiOut.noteQueue();
     // A swung note queued ahead, then an earlier start of the same note with a long off.
-    o.proc.noteOut.note(t0 + 300, 1, 45, 80);
-    o.proc.noteOut.note(t0 + 900, 1, 45, 0);
-    o.proc.noteOut.pullNoteOffs(1, 45, t0 + 100);
-    o.proc.noteOut.note(t0 + 100, 1, 45, 80);
-    o.proc.noteOut.note(t0 + 1500, 1, 45, 0);
-    o.proc.noteOut.note(t0 + 50, 1, 46, 0); // an off for a note that never sounded
+    q.note(t0 + 300, 1, 45, 80);
+    q.note(t0 + 900, 1, 45, 0);
+    q.pullNoteOffs(1, 45, t0 + 100);
+    q.note(t0 + 100, 1, 45, 80);
+    q.note(t0 + 1500, 1, 45, 0);
+    q.note(t0 + 50, 1, 46, 0); // an off for a note that never sounded
     o.h.runFor(2048, 512);
     std::vector<std::pair<juce::int64, bool>> seen;
     for (const auto& e : o.h.out)

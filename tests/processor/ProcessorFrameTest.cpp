@@ -105,8 +105,8 @@ TEST(ProcessorFrame, InitialSharedState)
     TalvekProcessor proc;
     for (const auto& v : proc.mapState.midiMap)
         ASSERT_EQ(v.load(), -1);
-    for (const auto& v : proc.pendingValues)
-        ASSERT_EQ(v.load(), -1.0f);
+    for (int i = 0; i < TalvekProcessor::maxIndexedParams; ++i)
+        ASSERT_EQ(proc.housekeeping.pending(i), -1.0f);
     for (const auto& v : proc.armedValues)
         ASSERT_EQ(v.load(), -1.0f);
     for (const auto& v : proc.rootSequence.rootSeq)
@@ -115,7 +115,7 @@ TEST(ProcessorFrame, InitialSharedState)
     EXPECT_EQ(proc.learnResult.load(), -1);
     EXPECT_EQ(proc.learnCandidate.load(), -1);
     EXPECT_EQ(proc.mapState.mapRevision.load(), 0);
-    EXPECT_EQ(proc.pendingRoot.load(), -1);
+    EXPECT_EQ(proc.keyInput.pendingRootSlot().load(), -1);
     EXPECT_EQ(proc.publishedStep.load(), -1);
     EXPECT_EQ(proc.internalBpm.load(), 126.0f);
     EXPECT_EQ(proc.effectiveBpm.load(), 126.0f);

@@ -160,16 +160,16 @@ TEST(StepPlayback, EveryNoteOnGetsExactlyOneNoteOffThroughRandomPlay)
                 proc.releaseAll(proc.samplePos);
                 // Nothing is left to start, and every sounding note has its note-off queued now.
                 std::set<int> offs;
-                for (int i = 0; i < proc.noteOut.count; ++i)
+                for (int i = 0; i < proc.midiOut.noteQueue().count; ++i)
                 {
-                    const auto& e = proc.noteOut.items[size_t(i)];
+                    const auto& e = proc.midiOut.noteQueue().items[size_t(i)];
                     ASSERT_EQ(e.value, 0) << "seed " << seed;
                     ASSERT_EQ(e.time, proc.samplePos) << "seed " << seed;
                     if (e.isCC == 0)
                         offs.insert((e.channel - 1) * 128 + e.number);
                 }
                 for (int key = 0; key < 16 * 128; ++key)
-                    if (proc.notesSounding[size_t(key)])
+                    if (proc.midiOut.isSounding(key / 128 + 1, key % 128))
                         EXPECT_TRUE(offs.count(key)) << "seed " << seed << ": channel " << key / 128 + 1 << " note "
                                                      << key % 128 << " would keep sounding";
                 break;

@@ -1,0 +1,8 @@
+#include "processor/EditorFactory.h"
+
+#include "editor/TalvekEditor.h"
+
+juce::AudioProcessorEditor* createTalvekEditor(TalvekProcessor& processor)
+{
+    return new TalvekEditor(processor);
+}
