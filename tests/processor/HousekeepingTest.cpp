@@ -200,6 +200,21 @@ struct HousekeepingCrossfade : Housekeeping
 };
 } // namespace
 
+TEST_F(Housekeeping, APendingValueSetTwiceBeforeATickLandsOnceWithTheLaterValue)
+{
+    const int verb = index("verb");
+    proc->housekeeping.setPending(verb, 0.25f);
+    proc->housekeeping.setPending(verb, 0.75f);
+    proc->housekeeping.setPending(-1, 0.5f); // outside the table: ignored
+    proc->housekeeping.setPending(TalvekProcessor::maxIndexedParams, 0.5f);
+    EXPECT_EQ(proc->housekeeping.pending(-1), -1.0f);
+    EXPECT_EQ(proc->housekeeping.pending(TalvekProcessor::maxIndexedParams), -1.0f);
+
+    proc->timerCallback();
+    EXPECT_EQ(ear.wrappedChanges(), std::vector<int>({ verb }));
+    EXPECT_EQ(value("verb"), 0.75f);
+}
+
 TEST_F(Housekeeping, TheFirstChangeIsOnlyRecorded)
 {
     Engine& e = proc->engine;

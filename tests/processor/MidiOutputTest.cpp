@@ -1,10 +1,12 @@
 // The MIDI output of a block: the note-out queue's rules, the host output with the voice
 // channel mapping, the controllers at 100 Hz, the MIDI clock output and the LFO timeline.
 #include "processor/ClockOut.h"
+#include "processor/MidiOutput.h"
 #include "support/BlockHarness.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 using talvek::NoteOutEvent;
@@ -217,6 +219,79 @@ TEST(MidiOutput, TheLfoTimelineIsEmptiedOnceEachBlockAndCarriesItsLastStep)
     proc.playRequest = false;
     h.runFor(512, 512);
     EXPECT_EQ(proc.lfoTimeline.carried.stepsPerBar, 0);
+}
+
+namespace
+{
+// The MIDI output part alone, fed one controller frame per block of 10 ms at 48 kHz.
+struct ControllerRun
+{
+    talvek::MidiOutput out;
+    talvek::LfoTimeline timeline;
+    juce::MidiBuffer buffer;
+    juce::int64 now = 0;
+
+    ControllerRun() { out.prepare(480); }
+
+    static talvek::ControllerFrame frame(double density, double color, double sway, double loops)
+    {
+        talvek::ControllerFrame f;
+        f.knobs = talvek::defaultKnobs;
+        f.knobs[talvek::kDensity] = density;
+        f.knobs[talvek::kColor] = color;
+        f.sway = sway;
+        f.unlockedLoops = loops;
+        f.channel = 1;
+        f.numbers = { 20, 21, 22, 23, 74, 71 };
+        return f;
+    }
+    // The controllers of one block by number, value.
+    std::map<int, int> block(const talvek::ControllerFrame* f)
+    {
+        buffer.clear();
+        out.writeBlock(buffer, { now, 480, sr, 120.0, 0, false, false }, { 1, 2, 3, 6 }, f, timeline);
+        now += 480;
+        std::map<int, int> sent;
+        for (const auto meta : buffer)
+            if (const auto m = meta.getMessage(); m.isController())
+                sent[m.getControllerNumber()] = m.getControllerValue();
+        return sent;
+    }
+};
+} // namespace
+
+TEST(MidiOutput, SwayWobblesTheDensityAndColorControllersLikeThePlayedPattern)
+{
+    struct Case
+    {
+        double density, color, sway, loops;
+        int densityCc, colorCc;
+    } cases[] = {
+        { 0.5, 0.5, 0.0, 6, 64, 64 },   // no sway: the knobs as they are
+        { 0.5, 0.5, 1.0, 6, 86, 88 },   // a quarter of the 24-loop density cycle: its top
+        { 0.5, 0.5, 1.0, 0, 64, 94 },   // the color cycle starts 1.3 radians in
+        { 0.5, 0.5, 0.5, 30, 75, 59 },  // half the sway, both cycles wrapped
+        { 0.95, 0.05, 1.0, 6, 127, 31 } // clamped at the top
+    };
+    for (const auto& c : cases)
+    {
+        ControllerRun run;
+        const auto f = ControllerRun::frame(c.density, c.color, c.sway, c.loops);
+        const auto sent = run.block(&f);
+        ASSERT_EQ(sent.size(), 6u);
+        EXPECT_EQ(sent.at(22), c.densityCc) << "sway " << c.sway << ", loop " << c.loops;
+        EXPECT_EQ(sent.at(23), c.colorCc) << "sway " << c.sway << ", loop " << c.loops;
+    }
+}
+
+TEST(MidiOutput, ControllersSwitchedOffForgetWhatWasSentAndResendAllWhenOn)
+{
+    ControllerRun run;
+    const auto f = ControllerRun::frame(0.5, 0.5, 0.0, 0);
+    EXPECT_EQ(run.block(&f).size(), 6u);
+    EXPECT_TRUE(run.block(&f).empty()) << "nothing changed";
+    EXPECT_TRUE(run.block(nullptr).empty()) << "switched off";
+    EXPECT_EQ(run.block(&f).size(), 6u) << "on again: every controller goes out once more";
 }
 
 namespace
