@@ -65,6 +65,7 @@ struct Drums::Setup
     double snareHz = 185.0, rimHz1 = 500.0, rimHz2 = 1700.0, tomHz = 110.0, tomDecay = 0.0;
     double zapMainDecay = 0.0, zapPingDecay = 0.0, pingWeight = 0.0, brightWeight = 0.0;
     double send = 0.0, hatSend = 0.0, rumble = 0.0;
+    double invSr = 1.0 / 44100.0;
 };
 
 Drums::Drums() noexcept { reset(); }
@@ -187,16 +188,15 @@ void Drums::computeSnareDecay(double snareDecay) noexcept
         snareDecay = 0.5;
     if (snare.decayValid && std::abs(snareDecay - snare.decayFor) <= 0.0001)
         return;
-    const double u = snareDecay - 0.5;
-    snare.noiseDecay = decayFactor(0.13 * std::exp2(3.0 * u), sr);
-    snare.toneDecay = decayFactor(0.05 * std::exp2(2.0 * u), sr);
+    snare.noiseDecay = decayFactor(snareNoiseSeconds(snareDecay), sr);
+    snare.toneDecay = decayFactor(snareToneSeconds(snareDecay), sr);
     snare.decayFor = snareDecay;
     snare.decayValid = true;
 }
 
 void Drums::applyHit(const mod::BeatTrigger& hit) noexcept
 {
-    const double g = 0.35 + 0.65 * hit.velocity;
+    const double g = drumVelocityGain(hit.velocity);
     switch (hit.lane)
     {
         case laneKick:
@@ -206,7 +206,7 @@ void Drums::applyHit(const mod::BeatTrigger& hit) noexcept
             kick.pitchEnv = kick.ampEnv = kick.clickEnv = kick.boomEnv = 1.0;
             kick.gain = g;
             kick.duckTarget = std::max(hit.velocity, kick.duckEnv);
-            kick.duckDecay = std::exp(-1.0 / std::max(0.9 * hit.length, 1.0));
+            kick.duckDecay = kickDuckDecay(hit.length);
             kick.duckAttack = true;
             break;
         case laneHat:
@@ -230,7 +230,7 @@ void Drums::applyHit(const mod::BeatTrigger& hit) noexcept
         case laneTom:
             tom.pitchEnv = tom.ampEnv = 1.0;
             tom.gain = g;
-            tom.variant = hit.velocity < 0.6 ? 1.5 : 1.0; // ghost notes a fifth up
+            tom.variant = tomPitchVariant(hit.velocity);
             break;
         case laneZap:
             zap.mainEnv = zap.pingEnv = zap.clickEnv = 1.0;
@@ -255,6 +255,234 @@ bool Drums::statesFinite() const noexcept
     return std::isfinite(sum);
 }
 
+Drums::Setup Drums::blockSetup(const mod::BeatSettings& s, double energy) noexcept
+{
+    Setup b;
+    const double calm = drumCalm(energy);
+    b.masterTarget = drumMasterTarget(s.on, s.masterLevel, calm);
+    b.duckDepth = drumDuckDepth(s.duck, calm);
+
+    b.kickHz = kickFrequencyHz(s.tune, s.kickKeyHz);
+    b.kickAmpDecay = decayFactor(kickDecaySeconds(s.decay), sr);
+    b.clickAmount = kickClickAmount(s.click);
+    b.sweepDepth = kickSweepDepth(s.click);
+    b.attackStep = 1.0 / (kickAttackSeconds(s.click) * sr);
+    b.boomDecay = decayFactor(kickBoomSeconds(s.boom), sr);
+    b.boomTarget = kickBoomAmount(s.boom);
+    b.drive = kickDrive(s.boom, s.click);
+    b.normaliser = kickNormaliser(s.click);
+
+    b.snareHz = snareFrequencyHz(s.snareTune);
+    computeSnareDecay(s.snareDecay);
+
+    const RimTones rimTones = rimTonesHz(s.rimTune);
+    b.rimHz1 = rimTones.lowHz;
+    b.rimHz2 = rimTones.highHz;
+
+    b.tomHz = tomFrequencyHz(s.rootHz, s.tomTune);
+    b.tomDecay = decayFactor(tomDecaySeconds(s.tomDecay), sr);
+
+    b.zapMainDecay = decayFactor(zapMainSeconds(s.zapTone), sr);
+    b.zapPingDecay = decayFactor(zapPingSeconds(s.zapTone), sr);
+    b.pingWeight = zapPingWeight(s.zapTone);
+    b.brightWeight = zapBrightWeight(s.zapTone);
+
+    b.send = clamp01(s.send);
+    b.hatSend = clamp01(s.hatSend);
+    b.rumble = clamp01(s.rumble);
+    b.invSr = 1.0 / sr;
+    return b;
+}
+
+int64_t Drums::applyDueHits(mod::BeatTriggers& triggers, int64_t t) noexcept
+{
+    int64_t earliest = INT64_MAX;
+    for (int k = 0; k < triggers.count;)
+    {
+        const mod::BeatTrigger& hit = triggers.items[static_cast<std::size_t>(k)];
+        if (hit.time <= t)
+        {
+            applyHit(hit);
+            triggers.removeAt(k);
+        }
+        else
+        {
+            earliest = std::min(earliest, hit.time);
+            ++k;
+        }
+    }
+    return earliest;
+}
+
+inline Drums::Noise Drums::nextNoise() noexcept
+{
+    const double w = noise.nextBipolar();
+    clickNoise = (w + clickNoise - previousWhite) * clickHighPassCoef;
+    previousWhite = w;
+    return { w, clickNoise };
+}
+
+inline double Drums::kickSample(const Setup& b, double h) noexcept
+{
+    kick.phase = wrap01(kick.phase + b.kickHz * (1.0 + b.sweepDepth * kick.pitchEnv) * b.invSr);
+    kick.pitchEnv *= kickPitchDecay;
+    kick.ampEnv *= b.kickAmpDecay;
+    kick.clickEnv *= kickClickDecay;
+    kick.attackPos = std::min(kick.attackPos + b.attackStep, 1.0);
+    const double amp = kick.ampEnv * kick.attackPos + (1.0 - kick.attackPos) * kick.fadeFrom;
+    kick.boomEnv *= b.boomDecay;
+    kick.boomAmount += (kick.boomEnv * b.boomTarget - kick.boomAmount) * boomSmooth;
+    if (!std::isfinite(kick.boomAmount))
+        kick.boomEnv = kick.boomAmount = 0.0;
+    if (!(amp > audible || kick.boomAmount > audible || kick.clickEnv > audible))
+        return 0.0;
+    const double x = kick.clickEnv * h * 0.5 * b.clickAmount + std::sin(twoPi * kick.phase) * (kick.boomAmount + amp);
+    return std::tanh(x * b.drive) * b.normaliser * kick.gain * 0.9;
+}
+
+// One metallic source, two envelopes; a closed hat chokes the open one.
+inline double Drums::hatsSample(const LaneLevels& level) noexcept
+{
+    if (!(hats.closedEnv > audible || hats.openEnv > audible))
+        return 0.0;
+    const double x = squareCluster(hats.phases, hatHz, sr);
+    const double filtered = hats.highPass2.process(hats.highPass1.process(hats.bandPass.process(x)));
+    hats.closedEnv *= closedDecay;
+    hats.openEnv *= hats.lastClosed ? chokeDecay : openDecay;
+    return filtered
+        * (hats.openEnv * hats.openGain * level[laneOpen] + hats.closedEnv * hats.closedGain * level[laneHat]) * 1.6;
+}
+
+inline double Drums::rimSample(const Setup& b, double h, double level) noexcept
+{
+    if (!(rim.env1 > audible))
+        return 0.0;
+    advancePhase(rim.phase1, b.rimHz1 * b.invSr);
+    rim.phase2 = wrap01(rim.phase2 + b.rimHz2 * b.invSr);
+    rim.env1 *= rimDecay1;
+    rim.env2 *= rimDecay2;
+    rim.noiseEnv *= rimNoiseDecay;
+    return (std::sin(twoPi * rim.phase2) * rim.env2 * 0.5 + std::sin(twoPi * rim.phase1) * rim.env1 * 0.6
+            + rim.noiseEnv * h * 0.6)
+        * rim.gain * level * 1.3;
+}
+
+inline double Drums::snareSample(const Setup& b, double w, double level) noexcept
+{
+    if (!(snare.noiseEnv > audible))
+        return 0.0;
+    snare.pitchEnv *= snarePitchDecay;
+    snare.phase = wrap01(snare.phase + (1.0 + 0.216 * snare.pitchEnv) * b.snareHz * b.invSr);
+    snare.toneEnv *= snare.toneDecay;
+    snare.noiseEnv *= snare.noiseDecay;
+    const double n = snare.highPass.process(snare.lowPass.process(w));
+    return std::tanh((n * snare.noiseEnv * 0.9 + std::sin(twoPi * snare.phase) * snare.toneEnv * 0.5) * 1.2)
+        * snare.gain * level;
+}
+
+inline double Drums::tomSample(const Setup& b, double w, double level) noexcept
+{
+    if (!(tom.ampEnv > audible))
+        return 0.0;
+    tom.pitchEnv *= tomPitchDecay;
+    tom.phase = wrap01(tom.phase + tom.variant * b.tomHz * (1.0 + 0.6 * tom.pitchEnv) * b.invSr);
+    tom.ampEnv *= b.tomDecay;
+    return std::tanh((std::sin(twoPi * tom.phase) + w * 0.25 * tom.pitchEnv) * 1.4) * tom.ampEnv * tom.gain * level
+        * 0.8;
+}
+
+inline double Drums::zapSample(const Setup& b, const Noise& n, double level) noexcept
+{
+    if (!(zap.mainEnv > audible))
+        return 0.0;
+    const double q = squareCluster(zap.phases, zapHz, sr);
+    const double bright = zap.brightHighPass.process(zap.brightBandPass.process(q + 0.15 * n.white));
+    const double ping = zap.pingBandPass.process(q);
+    zap.mainEnv *= b.zapMainDecay;
+    zap.pingEnv *= b.zapPingDecay;
+    zap.clickEnv *= zapClickDecay;
+    return (ping * zap.pingEnv * b.pingWeight * 0.9 + zap.mainEnv * bright * b.brightWeight * 1.4
+            + zap.clickEnv * n.highPassed * 0.12)
+        * zap.gain * level;
+}
+
+inline double Drums::shakerSample(double w, double level) noexcept
+{
+    if (!(shaker.decayEnv > audible || shaker.soundEnv > audible))
+        return 0.0;
+    shaker.decayEnv *= shakerDecay;
+    shaker.soundEnv += (shaker.decayEnv - shaker.soundEnv) * shakerAttackSmooth;
+    const double n = shaker.highPass.process(shaker.bandPass.process(w));
+    return n * shaker.soundEnv * shaker.gain * level * 0.9;
+}
+
+// Four lines mixed by a Householder reflection, damped at 900 Hz, fed by the kick and
+// band-limited to the sub range on the way out. Ducked with the rest of the mix.
+inline double Drums::rumbleSample(const Setup& b, double kickOut) noexcept
+{
+    space.amount += (b.rumble - space.amount) * rumbleSmooth;
+    if (!(space.amount > 0.0001 || space.peak > 0.000001))
+        return 0.0;
+    double y[4];
+    for (std::size_t k = 0; k < 4; ++k)
+        y[k] = space.lines[k][static_cast<std::size_t>(space.positions[k])];
+    const double sum = y[0] + y[1] + y[2] + y[3];
+    for (std::size_t k = 0; k < 4; ++k)
+    {
+        const double v = (y[k] - 0.5 * sum) * spaceGains[k];
+        space.damp[k] = v * (1.0 - spaceDampCoef) + space.damp[k] * spaceDampCoef;
+        auto& line = space.lines[k];
+        line[static_cast<std::size_t>(space.positions[k])] = space.amount * kickOut + space.damp[k];
+        if (++space.positions[k] >= static_cast<int>(line.size()))
+            space.positions[k] = 0;
+    }
+    const double o = space.highPass.process(space.lowPass2.process(space.lowPass1.process(0.5 * sum)));
+    space.peak = std::max(std::abs(o), 0.9999 * space.peak);
+    return std::tanh(2.2 * o) * 0.8 * (1.0 - 0.92 * std::min(kick.duckEnv, 1.0)) * space.amount;
+}
+
+// The stereo mix and the sends at the master level, then the duck envelope's next step.
+inline Drums::Frame Drums::mixAndDuck(const Setup& b, const Voices& v) noexcept
+{
+    const double L = masterLevel;
+    const double centre = L * (v.rumble + 0.9 * v.rim + v.kick + v.snare);
+    Frame f;
+    f.left = centre + L * (v.zap + v.tom + 0.85 * v.hats + 0.7 * v.shaker);
+    f.right = centre + L * (v.shaker + v.hats + 0.75 * v.tom + 0.8 * v.zap);
+    const double hatGroup = v.shaker + v.hats + 0.5 * v.zap;
+    f.spaceSend = L * b.send * (0.5 * v.rim + v.snare + 0.6 * v.tom);
+    f.hatSend = L * b.hatSend * hatGroup;
+
+    if (kick.duckAttack)
+    {
+        kick.duckEnv += (kick.duckTarget - kick.duckEnv) * duckAttackSmooth;
+        if (kick.duckEnv >= kick.duckTarget - 0.001)
+            kick.duckAttack = false;
+    }
+    else
+    {
+        kick.duckEnv *= kick.duckDecay;
+    }
+    f.duck = 1.0 + b.duckDepth * kick.duckEnv;
+    return f;
+}
+
+inline Drums::Frame Drums::renderFrame(const Setup& b, const LaneLevels& level) noexcept
+{
+    masterLevel += (b.masterTarget - masterLevel) * masterSmooth;
+    const Noise n = nextNoise();
+    Voices v;
+    v.kick = kickSample(b, n.highPassed);
+    v.hats = hatsSample(level);
+    v.rim = rimSample(b, n.highPassed, level[laneRim]);
+    v.snare = snareSample(b, n.white, level[laneSnare]);
+    v.tom = tomSample(b, n.white, level[laneTom]);
+    v.zap = zapSample(b, n, level[laneZap]);
+    v.shaker = shakerSample(n.white, level[laneShaker]);
+    v.rumble = rumbleSample(b, v.kick);
+    return mixAndDuck(b, v);
+}
+
 int Drums::render(const mod::BeatSettings& s, double energy, mod::BeatTriggers& triggers, int64_t startTime,
                   int numFrames, float* const* channels) noexcept
 {
@@ -270,56 +498,11 @@ int Drums::render(const mod::BeatSettings& s, double energy, mod::BeatTriggers& 
     }
     resting = false;
 
-    // ---- Block set-up -------------------------------------------------------------------
-    Setup b;
-    // Negative energy thins the drums out: lower level, less ducking.
-    const double calm = std::isfinite(energy) ? std::clamp(-energy, 0.0, 1.0) : 0.0;
-    b.masterTarget = s.on ? s.masterLevel * (1.0 - calm) : 0.0;
-    b.duckDepth = -0.85 * clamp01(s.duck) * (1.0 - calm);
-
-    const double d = clamp01(s.decay), c = clamp01(s.click), boom = clamp01(s.boom);
-    b.kickHz = s.kickKeyHz > 0.0 ? s.kickKeyHz : 40.0 + 25.0 * clamp01(s.tune);
-    b.kickAmpDecay = decayFactor(0.5 * std::pow(d, 1.3) + 0.08, sr);
-    b.clickAmount = std::min(2.0 * c, 1.0);
-    b.sweepDepth = (1.7 * c + 0.15) * 3.2;
-    b.attackStep = 1.0 / ((std::max(1.0 - 2.0 * c, 0.0) * 0.005 + 0.001) * sr);
-    b.boomDecay = decayFactor(0.9 * boom + 0.15, sr);
-    b.boomTarget = 0.85 * boom;
-    b.drive = 1.2 * boom + 1.8 * (c + 0.5);
-    b.normaliser = std::tanh(1.8) / std::tanh(1.8 * (c + 0.5));
-
-    b.snareHz = 185.0 * std::exp2(1.5 * (s.snareTune - 0.5));
-    computeSnareDecay(s.snareDecay);
-
-    const double r = std::exp2(1.5 * (s.rimTune - 0.5));
-    b.rimHz1 = 500.0 * r;
-    b.rimHz2 = 1700.0 * r;
-
-    const double octaves = s.tomTune < 0.0 ? -1.0 : std::clamp(2.0 * (s.tomTune - 0.5), -1.0, 1.0);
-    b.tomHz = tomBaseHz(s.rootHz) * std::exp2(std::isfinite(octaves) ? octaves : 0.0);
-    b.tomDecay = decayFactor(0.44 * std::pow(clamp01(s.tomDecay), 1.5) + 0.06, sr);
-
-    const double z = clamp01(s.zapTone);
-    b.zapMainDecay = decayFactor(0.95 * z + 0.25, sr);
-    b.zapPingDecay = decayFactor(0.17 * z + 0.08, sr);
-    b.pingWeight = 0.6 * z + 0.25;
-    b.brightWeight = 0.35 * z + 0.75;
-
-    b.send = clamp01(s.send);
-    b.hatSend = clamp01(s.hatSend);
-    b.rumble = clamp01(s.rumble);
-
-    const auto& level = s.level;
-    const double invSr = 1.0 / sr;
-
-    // Earliest pending hit, so the queue is scanned only when one falls due.
-    auto earliest = [&triggers]() {
-        int64_t e = INT64_MAX;
-        for (int k = 0; k < triggers.count; ++k)
-            e = std::min(e, triggers.items[static_cast<std::size_t>(k)].time);
-        return e;
-    };
-    int64_t nextDue = earliest();
+    const Setup b = blockSetup(s, energy);
+    // The earliest pending hit, so that the queue is scanned only when one falls due.
+    int64_t nextDue = INT64_MAX;
+    for (int k = 0; k < triggers.count; ++k)
+        nextDue = std::min(nextDue, triggers.items[static_cast<std::size_t>(k)].time);
 
     float* outL = channels[channelLeft];
     float* outR = channels[channelRight];
@@ -335,178 +518,11 @@ int Drums::render(const mod::BeatSettings& s, double energy, mod::BeatTriggers& 
             return i;
         }
         const int64_t t = startTime + i;
-
-        // Hits due now (or overdue).
         if (t >= nextDue)
-        {
-            for (int k = 0; k < triggers.count;)
-            {
-                const mod::BeatTrigger& hit = triggers.items[static_cast<std::size_t>(k)];
-                if (hit.time <= t)
-                {
-                    applyHit(hit);
-                    triggers.removeAt(k);
-                }
-                else
-                {
-                    ++k;
-                }
-            }
-            nextDue = earliest();
-        }
+            nextDue = applyDueHits(triggers, t);
 
-        // Master level.
-        masterLevel += (b.masterTarget - masterLevel) * masterSmooth;
-
-        // White noise w and its 2 kHz high-passed copy h.
-        const double w = noise.nextBipolar();
-        clickNoise = (w + clickNoise - previousWhite) * clickHighPassCoef;
-        previousWhite = w;
-        const double h = clickNoise;
-
-        // Kick.
-        double kickOut = 0.0;
-        {
-            kick.phase = wrap01(kick.phase + b.kickHz * (1.0 + b.sweepDepth * kick.pitchEnv) * invSr);
-            kick.pitchEnv *= kickPitchDecay;
-            kick.ampEnv *= b.kickAmpDecay;
-            kick.clickEnv *= kickClickDecay;
-            kick.attackPos = std::min(kick.attackPos + b.attackStep, 1.0);
-            const double amp = kick.ampEnv * kick.attackPos + (1.0 - kick.attackPos) * kick.fadeFrom;
-            kick.boomEnv *= b.boomDecay;
-            kick.boomAmount += (kick.boomEnv * b.boomTarget - kick.boomAmount) * boomSmooth;
-            if (!std::isfinite(kick.boomAmount))
-                kick.boomEnv = kick.boomAmount = 0.0;
-            if (amp > audible || kick.boomAmount > audible || kick.clickEnv > audible)
-            {
-                const double x = kick.clickEnv * h * 0.5 * b.clickAmount
-                    + std::sin(twoPi * kick.phase) * (kick.boomAmount + amp);
-                kickOut = std::tanh(x * b.drive) * b.normaliser * kick.gain * 0.9;
-            }
-        }
-
-        // Hats (one metallic source, two envelopes).
-        double hatsOut = 0.0;
-        if (hats.closedEnv > audible || hats.openEnv > audible)
-        {
-            const double x = squareCluster(hats.phases, hatHz, sr);
-            const double filtered = hats.highPass2.process(hats.highPass1.process(hats.bandPass.process(x)));
-            hats.closedEnv *= closedDecay;
-            hats.openEnv *= hats.lastClosed ? chokeDecay : openDecay; // a closed hat chokes the open one
-            hatsOut = filtered
-                * (hats.openEnv * hats.openGain * level[laneOpen] + hats.closedEnv * hats.closedGain * level[laneHat])
-                * 1.6;
-        }
-
-        // Rim.
-        double rimOut = 0.0;
-        if (rim.env1 > audible)
-        {
-            advancePhase(rim.phase1, b.rimHz1 * invSr);
-            rim.phase2 = wrap01(rim.phase2 + b.rimHz2 * invSr);
-            rim.env1 *= rimDecay1;
-            rim.env2 *= rimDecay2;
-            rim.noiseEnv *= rimNoiseDecay;
-            rimOut = (std::sin(twoPi * rim.phase2) * rim.env2 * 0.5 + std::sin(twoPi * rim.phase1) * rim.env1 * 0.6
-                      + rim.noiseEnv * h * 0.6)
-                * rim.gain * level[laneRim] * 1.3;
-        }
-
-        // Snare.
-        double snareOut = 0.0;
-        if (snare.noiseEnv > audible)
-        {
-            snare.pitchEnv *= snarePitchDecay;
-            snare.phase = wrap01(snare.phase + (1.0 + 0.216 * snare.pitchEnv) * b.snareHz * invSr);
-            snare.toneEnv *= snare.toneDecay;
-            snare.noiseEnv *= snare.noiseDecay;
-            const double n = snare.highPass.process(snare.lowPass.process(w));
-            snareOut = std::tanh((n * snare.noiseEnv * 0.9 + std::sin(twoPi * snare.phase) * snare.toneEnv * 0.5) * 1.2)
-                * snare.gain * level[laneSnare];
-        }
-
-        // Tom.
-        double tomOut = 0.0;
-        if (tom.ampEnv > audible)
-        {
-            tom.pitchEnv *= tomPitchDecay;
-            tom.phase = wrap01(tom.phase + tom.variant * b.tomHz * (1.0 + 0.6 * tom.pitchEnv) * invSr);
-            tom.ampEnv *= b.tomDecay;
-            tomOut = std::tanh((std::sin(twoPi * tom.phase) + w * 0.25 * tom.pitchEnv) * 1.4) * tom.ampEnv * tom.gain
-                * level[laneTom] * 0.8;
-        }
-
-        // Zap.
-        double zapOut = 0.0;
-        if (zap.mainEnv > audible)
-        {
-            const double q = squareCluster(zap.phases, zapHz, sr);
-            const double bright = zap.brightHighPass.process(zap.brightBandPass.process(q + 0.15 * w));
-            const double ping = zap.pingBandPass.process(q);
-            zap.mainEnv *= b.zapMainDecay;
-            zap.pingEnv *= b.zapPingDecay;
-            zap.clickEnv *= zapClickDecay;
-            zapOut = (ping * zap.pingEnv * b.pingWeight * 0.9 + zap.mainEnv * bright * b.brightWeight * 1.4
-                      + zap.clickEnv * h * 0.12)
-                * zap.gain * level[laneZap];
-        }
-
-        // Shaker.
-        double shakerOut = 0.0;
-        if (shaker.decayEnv > audible || shaker.soundEnv > audible)
-        {
-            shaker.decayEnv *= shakerDecay;
-            shaker.soundEnv += (shaker.decayEnv - shaker.soundEnv) * shakerAttackSmooth;
-            const double n = shaker.highPass.process(shaker.bandPass.process(w));
-            shakerOut = n * shaker.soundEnv * shaker.gain * level[laneShaker] * 0.9;
-        }
-
-        // Rumble space: four lines mixed by a Householder reflection, damped at 900 Hz,
-        // fed by the kick and band-limited to the sub range on the way out.
-        double rumbleOut = 0.0;
-        space.amount += (b.rumble - space.amount) * rumbleSmooth;
-        if (space.amount > 0.0001 || space.peak > 0.000001)
-        {
-            double y[4];
-            for (std::size_t k = 0; k < 4; ++k)
-                y[k] = space.lines[k][static_cast<std::size_t>(space.positions[k])];
-            const double sum = y[0] + y[1] + y[2] + y[3];
-            for (std::size_t k = 0; k < 4; ++k)
-            {
-                const double v = (y[k] - 0.5 * sum) * spaceGains[k];
-                space.damp[k] = v * (1.0 - spaceDampCoef) + space.damp[k] * spaceDampCoef;
-                auto& line = space.lines[k];
-                line[static_cast<std::size_t>(space.positions[k])] = space.amount * kickOut + space.damp[k];
-                if (++space.positions[k] >= static_cast<int>(line.size()))
-                    space.positions[k] = 0;
-            }
-            const double o = space.highPass.process(space.lowPass2.process(space.lowPass1.process(0.5 * sum)));
-            space.peak = std::max(std::abs(o), 0.9999 * space.peak);
-            rumbleOut = std::tanh(2.2 * o) * 0.8 * (1.0 - 0.92 * std::min(kick.duckEnv, 1.0)) * space.amount;
-        }
-
-        // Mix and the duck.
-        const double L = masterLevel;
-        const double centre = L * (rumbleOut + 0.9 * rimOut + kickOut + snareOut);
-        const double left = centre + L * (zapOut + tomOut + 0.85 * hatsOut + 0.7 * shakerOut);
-        const double right = centre + L * (shakerOut + hatsOut + 0.75 * tomOut + 0.8 * zapOut);
-        const double hatGroup = shakerOut + hatsOut + 0.5 * zapOut;
-        const double spaceSend = L * b.send * (0.5 * rimOut + snareOut + 0.6 * tomOut);
-        const double hatSend = L * b.hatSend * hatGroup;
-
-        if (kick.duckAttack)
-        {
-            kick.duckEnv += (kick.duckTarget - kick.duckEnv) * duckAttackSmooth;
-            if (kick.duckEnv >= kick.duckTarget - 0.001)
-                kick.duckAttack = false;
-        }
-        else
-        {
-            kick.duckEnv *= kick.duckDecay;
-        }
-        const double duck = 1.0 + b.duckDepth * kick.duckEnv;
-
-        if (!statesFinite() || !std::isfinite(left + right + duck + spaceSend + hatSend))
+        const Frame f = renderFrame(b, s.level);
+        if (!statesFinite() || !std::isfinite(f.left + f.right + f.duck + f.spaceSend + f.hatSend))
         {
             // Start again from silence rather than carry a bad value into the mix.
             reset();
@@ -514,11 +530,11 @@ int Drums::render(const mod::BeatSettings& s, double energy, mod::BeatTriggers& 
             outDuck[i] = 1.0f;
             continue;
         }
-        outL[i] = static_cast<float>(left);
-        outR[i] = static_cast<float>(right);
-        outDuck[i] = static_cast<float>(duck);
-        outSpace[i] = static_cast<float>(spaceSend);
-        outHat[i] = static_cast<float>(hatSend);
+        outL[i] = static_cast<float>(f.left);
+        outR[i] = static_cast<float>(f.right);
+        outDuck[i] = static_cast<float>(f.duck);
+        outSpace[i] = static_cast<float>(f.spaceSend);
+        outHat[i] = static_cast<float>(f.hatSend);
     }
     return numFrames;
 }

@@ -8,7 +8,9 @@
 #include "engine/BeatTypes.h"
 #include "sound/Dsp.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -59,6 +61,39 @@ public:
 
 private:
     struct Setup; // per-block values from the settings
+    using LaneLevels = std::array<double, numBeatLanes>;
+
+    // White noise w and its 2 kHz high-passed copy h, shared by the voices of one sample.
+    struct Noise
+    {
+        double white = 0.0, highPassed = 0.0;
+    };
+    // One sample of each voice, before the master level.
+    struct Voices
+    {
+        double kick = 0.0, hats = 0.0, rim = 0.0, snare = 0.0, tom = 0.0, zap = 0.0, shaker = 0.0, rumble = 0.0;
+    };
+    // One sample of the five channels.
+    struct Frame
+    {
+        double left = 0.0, right = 0.0, duck = 1.0, spaceSend = 0.0, hatSend = 0.0;
+    };
+
+    Setup blockSetup(const mod::BeatSettings& s, double energy) noexcept;
+    // Applies and removes every hit due at t; returns the time of the earliest one left.
+    int64_t applyDueHits(mod::BeatTriggers& triggers, int64_t t) noexcept;
+    // Every voice, the space and the mix for one sample, in the order their state moves.
+    Frame renderFrame(const Setup& b, const LaneLevels& level) noexcept;
+    Noise nextNoise() noexcept;
+    double kickSample(const Setup& b, double h) noexcept;
+    double hatsSample(const LaneLevels& level) noexcept;
+    double rimSample(const Setup& b, double h, double level) noexcept;
+    double snareSample(const Setup& b, double w, double level) noexcept;
+    double tomSample(const Setup& b, double w, double level) noexcept;
+    double zapSample(const Setup& b, const Noise& n, double level) noexcept;
+    double shakerSample(double w, double level) noexcept;
+    double rumbleSample(const Setup& b, double kickOut) noexcept;
+    Frame mixAndDuck(const Setup& b, const Voices& v) noexcept;
 
     void applyHit(const mod::BeatTrigger& hit) noexcept;
     void computeSnareDecay(double snareDecay) noexcept;
@@ -141,6 +176,85 @@ private:
     } space;
 };
 
+// Knob-to-unit curves of the drum voices. Knobs run 0..1 and each curve clamps its knob where
+// the voice needs it; times are the time constants of per-sample decays.
+
+// A hit's gain from its velocity 0..1: 0.35 for the softest hit, 1 for the hardest.
+inline double drumVelocityGain(double velocity) noexcept { return 0.35 + 0.65 * velocity; }
+// How far negative energy (-1..0) thins the drums out, 0..1; a non-finite energy counts as 0.
+inline double drumCalm(double energy) noexcept
+{
+    return std::isfinite(energy) ? std::clamp(-energy, 0.0, 1.0) : 0.0;
+}
+// The drum master level's target: the level knob lowered by calm, 0 while the drums are off.
+inline double drumMasterTarget(bool on, double level, double calm) noexcept
+{
+    return on ? level * (1.0 - calm) : 0.0;
+}
+// The duck's depth D: the rest of the mix is scaled by 1 + D x the kick's duck envelope.
+inline double drumDuckDepth(double duck, double calm) noexcept { return -0.85 * clamp01(duck) * (1.0 - calm); }
+
+// Kick pitch: the key frequency when the kick follows the key (keyHz above 0), else 40 .. 65 Hz.
+inline double kickFrequencyHz(double tune, double keyHz) noexcept
+{
+    return keyHz > 0.0 ? keyHz : 40.0 + 25.0 * clamp01(tune);
+}
+inline double kickDecaySeconds(double decay) noexcept { return 0.5 * std::pow(clamp01(decay), 1.3) + 0.08; }
+// Share of the high-passed noise in the kick's attack.
+inline double kickClickAmount(double click) noexcept { return std::min(2.0 * clamp01(click), 1.0); }
+// Depth of the downward pitch sweep, a multiple of the kick's frequency at the sweep's start.
+inline double kickSweepDepth(double click) noexcept { return (1.7 * clamp01(click) + 0.15) * 3.2; }
+// Length of the attack ramp: 6 ms for a soft kick, 1 ms from click 0.5 on.
+inline double kickAttackSeconds(double click) noexcept
+{
+    return std::max(1.0 - 2.0 * clamp01(click), 0.0) * 0.005 + 0.001;
+}
+inline double kickBoomSeconds(double boom) noexcept { return 0.9 * clamp01(boom) + 0.15; }
+inline double kickBoomAmount(double boom) noexcept { return 0.85 * clamp01(boom); }
+// The kick's saturation drive and the gain that brings it back to the level of click 0.5.
+inline double kickDrive(double boom, double click) noexcept
+{
+    return 1.2 * clamp01(boom) + 1.8 * (clamp01(click) + 0.5);
+}
+inline double kickNormaliser(double click) noexcept { return std::tanh(1.8) / std::tanh(1.8 * (clamp01(click) + 0.5)); }
+// Per-sample factor of the duck's recovery: it falls to 1/e over 0.9 of the hit's step.
+inline double kickDuckDecay(double stepSamples) noexcept { return std::exp(-1.0 / std::max(0.9 * stepSamples, 1.0)); }
+
+// Snare tone: 185 Hz at tune 0.5, three quarters of an octave either way.
+inline double snareFrequencyHz(double tune) noexcept { return 185.0 * std::exp2(1.5 * (tune - 0.5)); }
+inline double snareNoiseSeconds(double decay) noexcept { return 0.13 * std::exp2(3.0 * (decay - 0.5)); }
+inline double snareToneSeconds(double decay) noexcept { return 0.05 * std::exp2(2.0 * (decay - 0.5)); }
+
+// The rim's two tones: 500 and 1700 Hz at tune 0.5, three quarters of an octave either way.
+struct RimTones
+{
+    double lowHz = 500.0, highHz = 1700.0;
+};
+inline RimTones rimTonesHz(double tune) noexcept
+{
+    const double r = std::exp2(1.5 * (tune - 0.5));
+    return { 500.0 * r, 1700.0 * r };
+}
+
 // The tom's base pitch for a root frequency: folded by octaves into 87 .. 175 Hz.
 double tomBaseHz(double rootHz) noexcept;
+// The tom's tune as octaves off the base pitch, -1..1 (0 at tune 0.5).
+inline double tomTuneOctaves(double tune) noexcept
+{
+    const double o = tune < 0.0 ? -1.0 : std::clamp(2.0 * (tune - 0.5), -1.0, 1.0);
+    return std::isfinite(o) ? o : 0.0;
+}
+inline double tomFrequencyHz(double rootHz, double tune) noexcept
+{
+    return tomBaseHz(rootHz) * std::exp2(tomTuneOctaves(tune));
+}
+inline double tomDecaySeconds(double decay) noexcept { return 0.44 * std::pow(clamp01(decay), 1.5) + 0.06; }
+// Soft hits (ghost notes) play a fifth up.
+inline double tomPitchVariant(double velocity) noexcept { return velocity < 0.6 ? 1.5 : 1.0; }
+
+// The zap's tone knob: longer, more ringing and brighter as it rises.
+inline double zapMainSeconds(double tone) noexcept { return 0.95 * clamp01(tone) + 0.25; }
+inline double zapPingSeconds(double tone) noexcept { return 0.17 * clamp01(tone) + 0.08; }
+inline double zapPingWeight(double tone) noexcept { return 0.6 * clamp01(tone) + 0.25; }
+inline double zapBrightWeight(double tone) noexcept { return 0.35 * clamp01(tone) + 0.75; }
 } // namespace talvek::dsp
