@@ -120,9 +120,7 @@ void Acid303::applyEvent(const AcidEvent& e) noexcept
         gliding = false;
         pitch = e.frequency;
         filterEnv = 1.0;
-        // Accented notes snap shut in 50 ms whatever the decay setting.
-        const double t = e.accent != 0 ? 0.05 : 0.25 * decaySeconds;
-        filterEnvCoef = decayFactor(t, sampleRate);
+        filterEnvCoef = decayFactor(acidFilterEnvelopeSeconds(e.accent != 0, decaySeconds), sampleRate);
     }
     if (e.accent != 0)
     {
@@ -135,9 +133,8 @@ void Acid303::applyEvent(const AcidEvent& e) noexcept
     }
 }
 
-float Acid303::tick(int64_t now) noexcept
+inline void Acid303::applyDueEvents(int64_t now) noexcept
 {
-    // Due events, in queue order.
     int due = 0;
     while (due < eventCount && events[due].time <= now)
         applyEvent(events[due++]);
@@ -147,160 +144,213 @@ float Acid303::tick(int64_t now) noexcept
             events[i - due] = events[i];
         eventCount -= due;
     }
+}
 
-    // Silence shortcut: the glide still moves so a slide after silence lands where expected.
-    // The filter is cleared too, so the next note starts from a clean state.
-    if (isSilent())
-    {
-        amp = 0.0;
-        clearFilterState();
-        oscHp = prevOsc = 0.0;
-        if (gliding)
-            pitch += (targetPitch - pitch) * glideCoef;
-        return 0.0f;
-    }
+// The glide still moves while silent, so a slide after silence lands where expected. The filter
+// is cleared, so the next note starts from a clean state.
+inline void Acid303::restSilent() noexcept
+{
+    amp = 0.0;
+    clearFilterState();
+    oscHp = prevOsc = 0.0;
+    glide();
+}
 
-    // Glide.
+inline void Acid303::glide() noexcept
+{
     if (gliding)
         pitch += (targetPitch - pitch) * glideCoef;
+}
 
-    // Warmth and drift (a new random target every 64 samples, up to 6 cents at w = 1).
-    const double w = std::clamp(warm, 0.0, 1.0);
+// A new random drift target every 64 samples, approached with the 0.4 s smoothing.
+inline double Acid303::nextDriftFactor(double w) noexcept
+{
     if (sampleCounter % 64 == 0)
         driftTarget = driftRandom.nextBipolar();
     ++sampleCounter;
     drift += (driftTarget - drift) * driftCoef;
-    const double driftFactor = std::exp2(drift * w * 6.0 / 1200.0);
+    return acidDriftFactor(drift, w);
+}
 
-    // Envelopes.
+inline void Acid303::advanceEnvelopes() noexcept
+{
     filterEnv *= filterEnvCoef;
     accentEnv *= accentHold;
     accentSmooth += (accentEnv - accentSmooth) * (accentSmooth < accentEnv ? accentRise : accentFall);
     if (ampTarget > 0.0)
         ampTarget *= ampHold;
     amp += (ampTarget - amp) * (amp < ampTarget ? ampRise : ampFall);
+}
 
-    // Cutoff in Hz; the filter runs at 2 sr.
-    double fc = cutoffHz
+// The note's cutoff moved by the accent and filter envelopes, held inside the filter's range.
+inline double Acid303::modulatedCutoffHz() const noexcept
+{
+    const double fc = cutoffHz
         * std::exp2(2.2 * accentDepth * accentSmooth + 4.6 * envmod * filterEnv - 1.1 * envmod);
     // Written so that a non-finite cutoff (a bad note) lands on the lower limit.
-    fc = fc > maxCutoffHz ? maxCutoffHz : (fc >= minCutoffHz ? fc : minCutoffHz);
-    const double sr2 = 2.0 * sampleRate;
-    const double g = twoPi * fc / sr2;
+    return fc > maxCutoffHz ? maxCutoffHz : (fc >= minCutoffHz ? fc : minCutoffHz);
+}
 
-    // Filter coefficients.
-    const double r = std::clamp(reso, 0.0, 0.995);
-    const bool ladder = filterMode == 1;
-    double b = 0.0, kr = 0.0, outGain = 0.0, a = 0.0, q = 0.0;
-    if (ladder)
+// g = 2 pi fc / (2 sr); r the resonance 0..0.995. The "303" model uses the diode-ladder fit of
+// the integrator step b and the feedback k.
+inline Acid303::FilterCoefficients Acid303::filterCoefficients(double g, double r) const noexcept
+{
+    FilterCoefficients c;
+    c.ladder = filterMode == 1;
+    if (c.ladder)
     {
-        a = 1.0 - std::exp(-g);
-        q = 3.9 * r;
-        outGain = (0.3 * q + 1.0) * 0.8 / (1.0 + 0.9 * r);
+        c.a = 1.0 - std::exp(-g);
+        c.q = 3.9 * r;
+        c.outGain = (0.3 * c.q + 1.0) * 0.8 / (1.0 + 0.9 * r);
+        return c;
+    }
+    const double x = g / (twoPi * std::sqrt(2.0));
+    c.b = (0.00045522346 + 6.1922189 * x) / (1.0 + 12.358354 * x + 4.4156345 * x * x);
+    const double k = ((((((x + 7198.6997) * x - 5837.7917) * x - 476.47308) * x + 614.95611) * x + 213.87126) * x
+                      + 16.998792);
+    c.kr = k * r;
+    c.outGain = 2.0 * ((k / 17.0 - 1.0) * r + 1.0) * (1.0 + r);
+    return c;
+}
+
+// f: the main oscillator's increment per sub-step; w the warmth.
+inline Acid303::Oscillators Acid303::oscillators(double f, double w) const noexcept
+{
+    Oscillators o;
+    o.f = f;
+    o.level2 = acidSecondLevel(w);
+    o.f2 = f * acidDetuneFactor(w);
+    o.norm2 = 1.0 + 0.6 * o.level2;
+    o.drive = acidSaturationDrive(w);
+    o.satNorm = std::tanh(o.drive);
+    return o;
+}
+
+// Advances the oscillators by one sub-step; returns their mix, saturated with warmth.
+inline double Acid303::oscillatorSample(const Oscillators& o, double w) noexcept
+{
+    advancePhase(phase, o.f);
+    double s;
+    if (wave == 1)
+    {
+        s = 0.8 * blepSquare(phase, o.f);
+        if (o.level2 > 0.0)
+        {
+            advancePhase(phase2, o.f2);
+            s = (0.8 * o.level2 * blepSquare(phase2, o.f2) + s) / o.norm2;
+        }
     }
     else
     {
-        const double x = g / (twoPi * std::sqrt(2.0));
-        b = (0.00045522346 + 6.1922189 * x) / (1.0 + 12.358354 * x + 4.4156345 * x * x);
-        const double k = ((((((x + 7198.6997) * x - 5837.7917) * x - 476.47308) * x + 614.95611) * x
-                             + 213.87126)
-                                * x
-                            + 16.998792);
-        kr = k * r;
-        outGain = 2.0 * ((k / 17.0 - 1.0) * r + 1.0) * (1.0 + r);
+        s = blepSaw(phase, o.f);
+        if (o.level2 > 0.0)
+        {
+            advancePhase(phase2, o.f2);
+            s = (blepSaw(phase2, o.f2) * o.level2 + s) / o.norm2;
+        }
     }
-
-    // Oscillator increments (cycles per sub-sample).
-    const double f = pitch * driftFactor / sr2;
-    const double c2 = 0.5 * w;
-    const double f2 = f * std::exp2(7.0 * w / 1200.0);
-    const double norm2 = 1.0 + 0.6 * c2;
-    const double drive = 2.5 * w + 1.0;
-    const double satNorm = std::tanh(drive);
-
-    // Two sub-steps at 2 sr.
-    double sum = 0.0;
-    for (int step = 0; step < 2; ++step)
-    {
-        advancePhase(phase, f);
-        double s;
-        if (wave == 1)
-        {
-            s = 0.8 * blepSquare(phase, f);
-            if (c2 > 0.0)
-            {
-                advancePhase(phase2, f2);
-                s = (0.8 * c2 * blepSquare(phase2, f2) + s) / norm2;
-            }
-        }
-        else
-        {
-            s = blepSaw(phase, f);
-            if (c2 > 0.0)
-            {
-                advancePhase(phase2, f2);
-                s = (blepSaw(phase2, f2) * c2 + s) / norm2;
-            }
-        }
-        if (w > 0.0)
-            s = std::tanh(s * drive) / satNorm;
-
-        oscHp = (oscHp + s - prevOsc) * inputHighpass;
-        prevOsc = s;
-
-        if (ladder)
-        {
-            const double u = std::tanh(0.9 * oscHp - q * y4);
-            y1 += (u - y1) * a;
-            y2 += (y1 - y2) * a;
-            y3 += (y2 - y3) * a;
-            y4 += (y3 - y4) * a;
-        }
-        else
-        {
-            const double v = std::tanh(y4) * kr;
-            fbOut = (fbOut + v - fbIn) * feedbackHighpass;
-            fbIn = v;
-            y1 += 2.0 * b * (0.6 * oscHp - fbOut - y1 + y2);
-            y2 += b * (y1 - 2.0 * y2 + y3);
-            y3 += b * (y2 - 2.0 * y3 + y4);
-            y4 += b * (y3 - 2.0 * y4);
-        }
-        sum += outGain * y4;
-    }
-
-    // Level and the warm low-pass (16 kHz at w = 0 down to about 3.5 kHz at w = 1).
-    double n = amp * (sum * 0.5) * 1.5 * (1.0 + 0.9 * r);
     if (w > 0.0)
-    {
-        lowpassState += (1.0 - std::exp(-twoPi * 16000.0 * std::exp2(-2.2 * w) / sampleRate))
-            * (n - lowpassState);
-        n = lowpassState;
-    }
+        s = std::tanh(s * o.drive) / o.satNorm;
+    return s;
+}
+
+inline void Acid303::ladderStep(const FilterCoefficients& c) noexcept
+{
+    const double u = std::tanh(0.9 * oscHp - c.q * y4);
+    y1 += (u - y1) * c.a;
+    y2 += (y1 - y2) * c.a;
+    y3 += (y2 - y3) * c.a;
+    y4 += (y3 - y4) * c.a;
+}
+
+// The "303" model: its feedback passes a 150 Hz high-pass.
+inline void Acid303::diodeStep(const FilterCoefficients& c) noexcept
+{
+    const double v = std::tanh(y4) * c.kr;
+    fbOut = (fbOut + v - fbIn) * feedbackHighpass;
+    fbIn = v;
+    y1 += 2.0 * c.b * (0.6 * oscHp - fbOut - y1 + y2);
+    y2 += c.b * (y1 - 2.0 * y2 + y3);
+    y3 += c.b * (y2 - 2.0 * y3 + y4);
+    y4 += c.b * (y3 - 2.0 * y4);
+}
+
+// One sample at twice the rate: oscillators, the 40 Hz input high-pass and the filter.
+inline double Acid303::subStep(const Oscillators& o, const FilterCoefficients& c, double w) noexcept
+{
+    const double s = oscillatorSample(o, w);
+    oscHp = (oscHp + s - prevOsc) * inputHighpass;
+    prevOsc = s;
+    if (c.ladder)
+        ladderStep(c);
     else
+        diodeStep(c);
+    return c.outGain * y4;
+}
+
+// The amplitude, the resonance's level make-up and the warm low-pass.
+inline double Acid303::levelAndWarmLowpass(double sum, double r, double w) noexcept
+{
+    const double n = amp * (sum * 0.5) * 1.5 * (1.0 + 0.9 * r);
+    if (!(w > 0.0))
     {
         lowpassState = n;
+        return n;
     }
+    lowpassState += acidWarmLowpassCoef(w, sampleRate) * (n - lowpassState);
+    return lowpassState;
+}
 
-    // DC blocker (15 Hz).
+// 15 Hz DC blocker.
+inline void Acid303::blockDc(double n) noexcept
+{
     dcOut = dcOut * outputDcBlock + n - dcIn;
     dcIn = n;
+}
 
-    // A non-finite state anywhere (extreme settings, a bad note) silences this one sample and
-    // clears the filter, so the voice recovers on the next sample instead of staying dead.
+// A non-finite state anywhere (extreme settings, a bad note) clears the filter, so the voice
+// recovers on the next sample instead of staying dead; a bad pitch or level starts it afresh.
+inline void Acid303::recoverFromNonFinite() noexcept
+{
+    clearFilterState();
+    oscHp = prevOsc = 0.0;
+    if (!std::isfinite(phase + phase2 + pitch + amp + drift))
+    {
+        phase = 0.0;
+        phase2 = 0.37;
+        pitch = targetPitch = 110.0;
+        gliding = false;
+        amp = ampTarget = 0.0;
+        drift = driftTarget = 0.0;
+    }
+}
+
+float Acid303::tick(int64_t now) noexcept
+{
+    applyDueEvents(now);
+    if (isSilent())
+    {
+        restSilent();
+        return 0.0f;
+    }
+    glide();
+    const double w = acidWarmth(warm);
+    const double driftFactor = nextDriftFactor(w);
+    advanceEnvelopes();
+
+    // The oscillators and the filter run at 2 sr.
+    const double sr2 = 2.0 * sampleRate;
+    const double r = acidResonance(reso);
+    const FilterCoefficients c = filterCoefficients(twoPi * modulatedCutoffHz() / sr2, r);
+    const Oscillators o = oscillators(pitch * driftFactor / sr2, w);
+    double sum = 0.0;
+    for (int step = 0; step < 2; ++step)
+        sum += subStep(o, c, w);
+
+    blockDc(levelAndWarmLowpass(sum, r, w));
     if (!std::isfinite(y1 + y2 + y3 + y4 + fbOut + oscHp + dcOut))
     {
-        clearFilterState();
-        oscHp = prevOsc = 0.0;
-        if (!std::isfinite(phase + phase2 + pitch + amp + drift))
-        {
-            phase = 0.0;
-            phase2 = 0.37;
-            pitch = targetPitch = 110.0;
-            gliding = false;
-            amp = ampTarget = 0.0;
-            drift = driftTarget = 0.0;
-        }
+        recoverFromNonFinite(); // this one sample is silent
         return 0.0f;
     }
     return static_cast<float>(std::tanh(0.9 * dcOut));

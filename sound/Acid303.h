@@ -111,7 +111,68 @@ public:
     double lowpassState = 0.0, dcIn = 0.0, dcOut = 0.0;
 
 private:
+    // The filter's coefficients of one sample (one model's set is used).
+    struct FilterCoefficients
+    {
+        bool ladder = false;
+        double b = 0.0, kr = 0.0;  // "303": integrator step and feedback gain
+        double a = 0.0, q = 0.0;   // "Ladder": one-pole step and feedback
+        double outGain = 0.0;
+    };
+    // The oscillators' increments (cycles per sub-step) and the warmth's shaping of one sample.
+    struct Oscillators
+    {
+        double f = 0.0, f2 = 0.0;   // main and detuned second oscillator
+        double level2 = 0.0;        // second oscillator level, 0 = off
+        double norm2 = 1.0;         // brings the sum of both back to the level of one
+        double drive = 1.0, satNorm = 1.0;
+    };
+
     void applyEvent(const AcidEvent& e) noexcept;
+    void applyDueEvents(int64_t now) noexcept;
+    void restSilent() noexcept;
+    void glide() noexcept;
+    double nextDriftFactor(double w) noexcept;
+    void advanceEnvelopes() noexcept;
+    double modulatedCutoffHz() const noexcept;
+    FilterCoefficients filterCoefficients(double g, double r) const noexcept;
+    Oscillators oscillators(double f, double w) const noexcept;
+    double oscillatorSample(const Oscillators& o, double w) noexcept;
+    void ladderStep(const FilterCoefficients& c) noexcept;
+    void diodeStep(const FilterCoefficients& c) noexcept;
+    double subStep(const Oscillators& o, const FilterCoefficients& c, double w) noexcept;
+    double levelAndWarmLowpass(double sum, double r, double w) noexcept;
+    void blockDc(double n) noexcept;
+    void recoverFromNonFinite() noexcept;
     void clearFilterState() noexcept;
 };
+
+// Knob-to-unit curves of the acid voice.
+
+// The decay knob 0..1 as the voice's decay time: 0.2 s to 2 s.
+inline double acidDecaySeconds(double decay) noexcept { return 0.2 * std::pow(10.0, decay); }
+// Time constant of a new note's filter envelope: accented notes snap shut in 50 ms whatever the
+// decay, the others take a quarter of the decay time.
+inline double acidFilterEnvelopeSeconds(bool accent, double decaySeconds) noexcept
+{
+    return accent ? 0.05 : 0.25 * decaySeconds;
+}
+// The resonance knob as the filters take it: full resonance stays just short of 1.
+inline double acidResonance(double reso) noexcept { return std::clamp(reso, 0.0, 0.995); }
+// Gain into the first acid voice's output saturation: 1 to 19.
+inline double acidDriveGain(double drive) noexcept { return 1.0 + 18.0 * clamp01(drive); }
+
+// The warmth knob w (0..1) and what it does: pitch drift of up to 6 cents, a second oscillator up
+// to 7 cents sharp at up to half level, saturation, and a low-pass from 16 kHz down to about 3.5 kHz.
+inline double acidWarmth(double warm) noexcept { return std::clamp(warm, 0.0, 1.0); }
+// Pitch factor for a drift value -1..1.
+inline double acidDriftFactor(double drift, double w) noexcept { return std::exp2(drift * w * 6.0 / 1200.0); }
+inline double acidDetuneFactor(double w) noexcept { return std::exp2(7.0 * w / 1200.0); }
+inline double acidSecondLevel(double w) noexcept { return 0.5 * w; }
+inline double acidSaturationDrive(double w) noexcept { return 2.5 * w + 1.0; }
+// One-pole step of the warm low-pass at 16000 x 2^(-2.2 w) Hz.
+inline double acidWarmLowpassCoef(double w, double sampleRate) noexcept
+{
+    return 1.0 - std::exp(-twoPi * 16000.0 * std::exp2(-2.2 * w) / sampleRate);
+}
 } // namespace talvek::dsp
