@@ -185,8 +185,7 @@ inline void Acid303::advanceEnvelopes() noexcept
 // The note's cutoff moved by the accent and filter envelopes, held inside the filter's range.
 inline double Acid303::modulatedCutoffHz() const noexcept
 {
-    const double fc = cutoffHz
-        * std::exp2(2.2 * accentDepth * accentSmooth + 4.6 * envmod * filterEnv - 1.1 * envmod);
+    const double fc = cutoffHz * std::exp2(acidSweepOctaves(envmod, filterEnv, accentDepth, accentSmooth));
     // Written so that a non-finite cutoff (a bad note) lands on the lower limit.
     return fc > maxCutoffHz ? maxCutoffHz : (fc >= minCutoffHz ? fc : minCutoffHz);
 }

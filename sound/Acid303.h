@@ -157,6 +157,12 @@ inline double acidFilterEnvelopeSeconds(bool accent, double decaySeconds) noexce
 {
     return accent ? 0.05 : 0.25 * decaySeconds;
 }
+// Octaves the cutoff moves from the note's cutoff: the env-mod knob sweeps from -1.1 octaves (an
+// envelope at 0) to +3.5 (at its peak of 1); the accent adds up to 2.2 x the accent depth.
+inline double acidSweepOctaves(double envmod, double filterEnv, double accentDepth, double accent) noexcept
+{
+    return 2.2 * accentDepth * accent + 4.6 * envmod * filterEnv - 1.1 * envmod;
+}
 // The resonance knob as the filters take it: full resonance stays just short of 1.
 inline double acidResonance(double reso) noexcept { return std::clamp(reso, 0.0, 0.995); }
 // Gain into the first acid voice's output saturation: 1 to 19.

@@ -16,6 +16,13 @@ constexpr double widenDirect = 0.9724;
 constexpr double widenCross = 0.2334;
 } // namespace
 
+double delayTimeSamples(int dly, double bpm, double sampleRate) noexcept
+{
+    static constexpr double beats[7] = { 0.5, 0.75, 1.0, 1.5, 2.0, 3.0, 4.0 };
+    const double tempo = std::isfinite(bpm) ? std::max(bpm, 20.0) : 126.0;
+    return std::min(beats[std::clamp(dly, 0, 6)] * 60.0 / tempo, 3.9) * sampleRate;
+}
+
 // ---------------------------------------------------------------------------------------------
 void TapeDelay::prepare(double sampleRate, double toneHz)
 {
@@ -84,7 +91,7 @@ TapeDelay::Frame TapeDelay::process(double rawInput, const DelaySettings& s) noe
     const double readL = left.readBehind(writeIndex, f.delaySamples);
     const double readR = right.readBehind(writeIndex, f.delaySamples);
 
-    const double k = 1.0 + 3.0 * s.age; // tape saturation drive
+    const double k = tapeSaturationDrive(s.age);
     auto colour = [&](int c, double v) {
         double filtered = tone[c].process(lowCut[c].process(v));
         if (s.age > 0.0001)

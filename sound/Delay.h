@@ -95,4 +95,18 @@ private:
     int quietSamples = 0; // samples in a row with everything below 1e-7
     int silentAfter = 1;  // a whole pass through both lines
 };
+
+// Knob-to-unit curves of the delay (knobs 0..1).
+
+// Delay time in samples for delay index dly (1/8 .. 1 bar), tempo bpm and sample rate sr:
+// at most 3.9 s, tempos below 20 bpm count as 20.
+double delayTimeSamples(int dly, double bpm, double sampleRate) noexcept;
+// The feedback knob with the tape age's lift: x 0.95 new, x 1.15 fully aged (may exceed 1).
+inline double delayFeedbackWithAge(double fb, double age) noexcept { return fb * (0.95 + 0.2 * clamp01(age)); }
+// The low-cut knob: 220 Hz to 3520 Hz.
+inline double delayLowCutHz(double low) noexcept { return 220.0 * std::exp2(4.0 * clamp01(low)); }
+// The echo tone knob as the low-pass frequency: 500 Hz to 11314 Hz.
+inline double delayToneHz(double tone) noexcept { return 500.0 * std::exp2(4.5 * tone); }
+// Drive of the tape saturation for the age 0..1: tanh(k v) / k with k from 1 to 4.
+inline double tapeSaturationDrive(double age) noexcept { return 1.0 + 3.0 * age; }
 } // namespace talvek::dsp

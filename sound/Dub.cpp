@@ -48,10 +48,10 @@ void Dub::trigger(int64_t time, const int* notes, int count, double cutoff, doub
     Voice& v = voices[chosen];
     v.active = true;
     v.start = time;
-    v.length = static_cast<int64_t>(std::floor((2.0 * lengthSeconds + 0.1 + attack) * sr));
+    v.length = chordVoiceSamples(lengthSeconds, attack, sr);
     v.attackSamples = static_cast<int64_t>(std::floor(attack * sr));
     v.damping = 1.0 / q;
-    v.resoComp = 1.0 / (1.0 + 0.08 * std::max(q - 2.2, 0.0));
+    v.resoComp = chordResoComp(q);
 
     const int n = std::clamp(count, 1, maxNotes);
     v.oscCount = 2 * n;
@@ -62,8 +62,8 @@ void Dub::trigger(int64_t time, const int* notes, int count, double cutoff, doub
     v.cutoff = cutoff;
     v.envRange = std::max(std::min(envDepth * cutoff, 16000.0) - cutoff, 0.0);
     // Both decays follow the chord's length in seconds (not the voice's length in samples).
-    v.envRangeDecay = decayFactor(0.25 * lengthSeconds, sr);
-    v.ampDecay = decayFactor(lengthSeconds / 3.0, sr);
+    v.envRangeDecay = decayFactor(chordEnvSeconds(lengthSeconds), sr);
+    v.ampDecay = decayFactor(chordAmpSeconds(lengthSeconds), sr);
     v.amp = 1.0;
     v.filter.reset();
 }

@@ -83,4 +83,27 @@ public:
 private:
     int64_t holdSamples = 264; // 6 ms at full level after the attack
 };
+
+// Knob-to-unit curves of the chord stabs (knobs 0..1).
+
+// The resonance knob as the filter's Q: 0.718 at 0, 2.2 at 0.35, 17.6 at 1.
+inline double chordFilterQ(double reso) noexcept { return 2.2 * std::exp2(3.0 * (clamp01(reso) - 0.35) / 0.65); }
+// The envelope knob as the cutoff multiplier at the envelope's peak: 1 to 16.
+inline double chordEnvDepth(double env) noexcept { return std::exp2(4.0 * clamp01(env)); }
+// The attack knob as seconds: 4 ms to 0.804 s, most of the knob's travel near the short end.
+inline double chordAttackSeconds(double attack) noexcept
+{
+    const double a = clamp01(attack);
+    return 0.004 + 0.8 * a * a;
+}
+// The level of a voice at filter Q q: resonant settings are turned down so they do not jump out.
+inline double chordResoComp(double q) noexcept { return 1.0 / (1.0 + 0.08 * std::max(q - 2.2, 0.0)); }
+// For a chord of decay length L seconds: the voice lasts 2 L + 0.1 s + the attack, the envelope's
+// cutoff range decays with time constant L / 4 and the level with L / 3.
+inline int64_t chordVoiceSamples(double lengthSeconds, double attackSeconds, double sampleRate) noexcept
+{
+    return static_cast<int64_t>(std::floor((2.0 * lengthSeconds + 0.1 + attackSeconds) * sampleRate));
+}
+inline double chordEnvSeconds(double lengthSeconds) noexcept { return 0.25 * lengthSeconds; }
+inline double chordAmpSeconds(double lengthSeconds) noexcept { return lengthSeconds / 3.0; }
 } // namespace talvek::dsp

@@ -52,7 +52,7 @@ Ensemble::Frame Ensemble::process(double chordBus, double amount) noexcept
     for (std::size_t i = 0; i < phases.size(); ++i)
         advancePhase(phases[i], increments[i]);
 
-    f.dry = chordBus * (1.0 - 0.4 * amount);
+    f.dry = chordBus * ensembleDryGain(amount);
     if (amount > 0.0001)
     {
         double tap[3];
@@ -63,7 +63,7 @@ Ensemble::Frame Ensemble::process(double chordBus, double amount) noexcept
                 + fastDepth * std::sin(twoPi * phases[static_cast<std::size_t>(2 * i + 1)]);
             tap[i] = line.readBehind(writeIndex, seconds * sr);
         }
-        const double wet = 0.6 * amount;
+        const double wet = ensembleWetGain(amount);
         f.wetLeft = wet * (0.9877 * tap[0] + 0.7071 * tap[1] + 0.1564 * tap[2]);
         f.wetRight = wet * (0.1564 * tap[0] + 0.7071 * tap[1] + 0.9877 * tap[2]);
     }

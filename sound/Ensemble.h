@@ -34,4 +34,8 @@ private:
     std::array<double, 6> phases {};
     std::array<double, 6> increments {};
 };
+
+// The ensemble amount 0..1: the dry chord bus goes down to 0.6 while the taps come up to 0.6.
+inline double ensembleDryGain(double amount) noexcept { return 1.0 - 0.4 * amount; }
+inline double ensembleWetGain(double amount) noexcept { return 0.6 * amount; }
 } // namespace talvek::dsp

@@ -48,7 +48,7 @@ Master::Frame Master::process(double left, double right) noexcept
     if (reduction != gainFor)
     {
         gainFor = reduction;
-        gain = std::pow(10.0, (1.0 - reduction) / 20.0);
+        gain = compressorGain(reduction);
     }
     return { softClip(left * gain), softClip(right * gain) };
 }

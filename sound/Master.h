@@ -3,6 +3,8 @@
 // 12 dB wide, 3:1 above it, +1 dB make-up) and a soft clipper above 0.8 that never exceeds 1.
 // Audio thread, per sample.
 
+#include <cmath>
+
 namespace talvek::dsp
 {
 class Master
@@ -32,4 +34,7 @@ private:
     double gain = 1.0;                  // make-up and reduction as a factor, for gainFor
     double gainFor = -1.0;              // the reduction that gain belongs to
 };
+
+// The compressor's gain for a reduction in dB, with the 1 dB make-up: unity at 1 dB of reduction.
+inline double compressorGain(double reductionDb) noexcept { return std::pow(10.0, (1.0 - reductionDb) / 20.0); }
 } // namespace talvek::dsp

@@ -35,7 +35,7 @@ NoiseFloor::Frame NoiseFloor::process(double amount) noexcept
         hiss[c] = lp - average[c];
     }
 
-    if (rng.nextUnit() < (2.0 + 12.0 * amount) / sr)
+    if (rng.nextUnit() < noiseCrackleRate(amount) / sr)
     {
         const double r1 = rng.nextBipolar();
         const double r2 = rng.nextUnit();
@@ -48,7 +48,7 @@ NoiseFloor::Frame NoiseFloor::process(double amount) noexcept
     }
     const double k = crackleLowPass.process(crackle);
 
-    const double hissGain = 0.03 * amount * amount;
+    const double hissGain = noiseHissGain(amount);
     Frame f { 0.25 * k * amount + hissGain * hiss[0], 0.2 * k * amount + hissGain * hiss[1] };
     if (!std::isfinite(f.left) || !std::isfinite(f.right))
     {

@@ -37,4 +37,9 @@ private:
     double sr = 44100.0;
     uint64_t crackles = 0;
 };
+
+// The noise amount 0..1 as crackles per second on average: 2 to 14.
+inline double noiseCrackleRate(double amount) noexcept { return 2.0 + 12.0 * amount; }
+// The hiss's gain: 0.03 x amount^2, so it stays faint until the amount is well up.
+inline double noiseHissGain(double amount) noexcept { return 0.03 * amount * amount; }
 } // namespace talvek::dsp

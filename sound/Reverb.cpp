@@ -63,9 +63,8 @@ void Reverb::clear() noexcept
 
 void Reverb::computeGains() noexcept
 {
-    // Each comb loses 60 dB in decaySeconds whatever its length.
     for (auto& c : combs)
-        c.gain = std::pow(10.0, -3.0 * c.line.size() / (decaySeconds * sr));
+        c.gain = reverbCombGain(c.line.size(), decaySeconds, sr);
     dampingCoef = 1.0 - std::exp(-twoPi * dampingHz / sr);
 }
 

@@ -4,6 +4,7 @@
 // host thread; the audio thread's non-finite recovery calls it again at the same rate, which
 // only clears (no allocation). setDecay and process are audio-thread only.
 
+#include "sound/Dsp.h"
 #include "sound/FloatLine.h"
 
 #include <array>
@@ -63,4 +64,16 @@ private:
     double dampingHz = 7000.0;
     bool prepared = false;
 };
+
+// Knob-to-unit curves of the reverb (knobs 0..1).
+
+// The size knob as the decay time T (60 dB): 1.2 s to 7.8 s.
+inline double reverbDecaySeconds(double size) noexcept { return 1.2 * std::exp2(2.7 * clamp01(size)); }
+// The dark knob as the damping frequency: 12000 Hz down to 375 Hz.
+inline double reverbDampingHz(double dark) noexcept { return 12000.0 * std::exp2(-5.0 * clamp01(dark)); }
+// Feedback gain of a comb of the given length that loses 60 dB in decaySeconds.
+inline double reverbCombGain(double lengthSamples, double decaySeconds, double sampleRate) noexcept
+{
+    return std::pow(10.0, -3.0 * lengthSamples / (decaySeconds * sampleRate));
+}
 } // namespace talvek::dsp

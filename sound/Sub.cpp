@@ -92,8 +92,7 @@ double Sub::render(int64_t t) noexcept
             continue;
         }
         s.filterEnv *= s.filterEnvDecay;
-        const double fc = 70.0 * std::exp2(4.0 * tone) * std::exp2(3.5 * s.filterEnv);
-        s.filter.setCoefficients(fc, 0.7142857142857143, sampleRate);
+        s.filter.setCoefficients(subSawCutoffHz(tone, s.filterEnv), 0.7142857142857143, sampleRate);
         const double lp = s.filter.process(blepSaw(s.phase, s.increment));
         if (!std::isfinite(lp + s.filter.ic1 + s.filter.ic2))
         {
@@ -106,12 +105,12 @@ double Sub::render(int64_t t) noexcept
     tone += (toneTarget - tone) * toneSmoothing;
     if (tone >= 0.0001)
     {
-        const double k = 1.0 + 8.0 * tone;
+        const double k = subToneDrive(tone);
         // The tone settles after its 50 ms glide: recompute its factors only while it moves.
         if (tone != toneCoefFor)
         {
             toneCoefFor = tone;
-            toneCoef = 1.0 - std::exp(-twoPi * (2500.0 * tone + 300.0) / sampleRate);
+            toneCoef = 1.0 - std::exp(-twoPi * subToneLowpassHz(tone) / sampleRate);
             toneShapeGain = 0.6 / std::tanh(0.6 * k);
         }
         const double y = std::tanh(sineSum * k) * toneShapeGain;

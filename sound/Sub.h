@@ -53,4 +53,17 @@ public:
     void clear() noexcept;
     int activeCount() const noexcept;
 };
+
+// Curves of the sub's tone knob (0..1).
+
+// Drive into the tone stage's saturation: 1 to 9.
+inline double subToneDrive(double tone) noexcept { return 1.0 + 8.0 * tone; }
+// The tone stage's low-pass: 300 Hz to 2.8 kHz.
+inline double subToneLowpassHz(double tone) noexcept { return 2500.0 * tone + 300.0; }
+// The saw's cutoff: 70 Hz to 1120 Hz by the tone, opened by up to 3.5 octaves more by its
+// filter envelope (1 at the note's start).
+inline double subSawCutoffHz(double tone, double filterEnv) noexcept
+{
+    return 70.0 * std::exp2(4.0 * tone) * std::exp2(3.5 * filterEnv);
+}
 } // namespace talvek::dsp

@@ -12,13 +12,6 @@ void setTarget(Smoothed& s, double v) noexcept
 }
 } // namespace
 
-double delayTimeSamples(int dly, double bpm, double sampleRate) noexcept
-{
-    static constexpr double beats[7] = { 0.5, 0.75, 1.0, 1.5, 2.0, 3.0, 4.0 };
-    const double tempo = std::isfinite(bpm) ? std::max(bpm, 20.0) : 126.0;
-    return std::min(beats[std::clamp(dly, 0, 6)] * 60.0 / tempo, 3.9) * sampleRate;
-}
-
 Synth::Synth() noexcept
 {
     prepareVoices(44100.0);
@@ -81,7 +74,7 @@ void Synth::recover() noexcept
     // Same rate, same line lengths: prepare only clears. The user's decay is put back at once
     // rather than waiting for the next block's settings.
     reverb.prepare(sampleRate);
-    reverb.setDecay(reverbDecaySeconds, reverbDampingHz);
+    reverb.setDecay(reverbDecay, reverbDamping);
     // Targets are always finite (setParams keeps the old one otherwise); a smoothed value that
     // is not would fail every following sample too.
     for (Smoothed* s : smoothedValues())
@@ -97,10 +90,10 @@ void Synth::setParams(const SoundParams& p) noexcept
     // Acid voices: the waveform, the filter model and warmth are shared.
     acid.reso = p.reso;
     acid.envmod = p.envmod;
-    acid.decaySeconds = 0.2 * std::pow(10.0, p.decay);
+    acid.decaySeconds = acidDecaySeconds(p.decay);
     acid2.reso = p.acid2Reso;
     acid2.envmod = p.acid2Env;
-    acid2.decaySeconds = 0.2 * std::pow(10.0, p.acid2Decay);
+    acid2.decaySeconds = acidDecaySeconds(p.acid2Decay);
     for (Acid303* a : { &acid, &acid2 })
     {
         a->wave = p.wave;
@@ -108,7 +101,7 @@ void Synth::setParams(const SoundParams& p) noexcept
         a->warm = p.warm;
     }
 
-    driveGain = 1.0 + 18.0 * clamp01(p.drive);
+    driveGain = acidDriveGain(p.drive);
     driveNormaliser = 1.0 / std::tanh(driveGain);
 
     setTarget(acidLevel, p.acidOn ? p.acidLevel : 0.0);
@@ -130,42 +123,41 @@ void Synth::setParams(const SoundParams& p) noexcept
     setTarget(acidSend, p.acidSend);
     setTarget(chordSend, p.dubSend);
 
-    dub.q = 2.2 * std::exp2(3.0 * (clamp01(p.dubReso) - 0.35) / 0.65);
-    dub.envDepth = std::exp2(4.0 * clamp01(p.dubEnv));
-    const double at = clamp01(p.dubAttack);
-    dub.attack = 0.004 + 0.8 * at * at;
+    dub.q = chordFilterQ(p.dubReso);
+    dub.envDepth = chordEnvDepth(p.dubEnv);
+    dub.attack = chordAttackSeconds(p.dubAttack);
 
-    setTarget(delayFeedback, p.fb * (0.95 + 0.2 * clamp01(p.dlyAge)));
+    setTarget(delayFeedback, delayFeedbackWithAge(p.fb, p.dlyAge));
     setTarget(delayAge, clamp01(p.dlyAge));
     setTarget(delayPing, clamp01(p.dlyPing));
     setTarget(delayFreeze, clamp01(p.dlyFreeze));
-    setTarget(delayLowCutHz, 220.0 * std::exp2(4.0 * clamp01(p.dlyLow)));
+    setTarget(delayLowCut, delayLowCutHz(p.dlyLow));
     setTarget(noiseFloor, clamp01(p.noise));
-    reverbDecaySeconds = 1.2 * std::exp2(2.7 * clamp01(p.verbSize));
-    reverbDampingHz = 12000.0 * std::exp2(-5.0 * clamp01(p.verbDark));
-    setTarget(delayToneHz, 500.0 * std::exp2(4.5 * p.tone));
+    reverbDecay = reverbDecaySeconds(p.verbSize);
+    reverbDamping = reverbDampingHz(p.verbDark);
+    setTarget(delayTone, delayToneHz(p.tone));
     setTarget(delayTime, delayTimeSamples(p.dly, p.bpm, sr));
     setTarget(reverbSend, p.verb);
     setTarget(volume, p.volume);
     setTarget(ensemble, p.ens);
     setTarget(percLevel, p.percOn ? p.percLevel : 0.0);
 
-    reverb.setDecay(reverbDecaySeconds, reverbDampingHz);
+    reverb.setDecay(reverbDecay, reverbDamping);
 
     if (firstParams)
     {
         firstParams = false;
         snapSmoothed();
         if (delay.isPrepared())
-            delay.setFilters(delayToneHz.target, delayLowCutHz.target);
+            delay.setFilters(delayTone.target, delayLowCut.target);
     }
 }
 
 std::array<Smoothed*, 20> Synth::smoothedValues() noexcept
 {
     return { &acidLevel, &acid2Level, &chordLevel, &padLevel, &subLevel, &acidSend, &chordSend,
-             &lineSend, &delayFeedback, &delayTime, &delayAge, &delayPing, &delayFreeze, &delayToneHz,
-             &delayLowCutHz, &reverbSend, &volume, &ensemble, &noiseFloor, &percLevel };
+             &lineSend, &delayFeedback, &delayTime, &delayAge, &delayPing, &delayFreeze, &delayTone,
+             &delayLowCut, &reverbSend, &volume, &ensemble, &noiseFloor, &percLevel };
 }
 
 void Synth::snapSmoothed() noexcept

@@ -140,15 +140,15 @@ public:
     Smoothed subLevel; // 150 ms
     Smoothed acidSend, chordSend, lineSend;
     Smoothed delayFeedback, delayTime, delayAge, delayPing, delayFreeze;
-    Smoothed delayToneHz, delayLowCutHz;
+    Smoothed delayTone, delayLowCut; // Hz
     Smoothed reverbSend, volume, ensemble, noiseFloor, percLevel;
 
     // Targets that are not smoothed.
-    double driveGain = 1.0;       // 1 + 18 x drive
+    double driveGain = 1.0;       // acidDriveGain
     double driveNormaliser = 1.0; // 1 / tanh(driveGain)
     bool subSaw = false;
-    double reverbDecaySeconds = 2.6;
-    double reverbDampingHz = 7000.0;
+    double reverbDecay = 2.6;     // seconds
+    double reverbDamping = 7000.0; // Hz
 
     bool firstParams = true;
     double smooth30 = 0.0, smooth150 = 0.0; // per-sample smoothing steps
@@ -172,8 +172,4 @@ private:
     std::vector<float> drumScratch; // Drums::numChannels x scratchFrames
     std::vector<float> lineScratch; // 2 x scratchFrames
 };
-
-// Delay time in samples for delay index dly (1/8 .. 1 bar), tempo bpm and sample rate sr:
-// at most 3.9 s, tempos below 20 bpm count as 20.
-double delayTimeSamples(int dly, double bpm, double sampleRate) noexcept;
 } // namespace talvek::dsp

@@ -145,8 +145,8 @@ void Synth::renderMix(const float* const* drumChannels, int drumFrames, bool has
         ds.age = delayAge.step(s30);
         ds.ping = delayPing.step(s30);
         ds.freeze = delayFreeze.step(s30);
-        const double toneHz = delayToneHz.step(s30);
-        const double lowCutHz = delayLowCutHz.step(s30);
+        const double toneHz = delayTone.step(s30);
+        const double lowCutHz = delayLowCut.step(s30);
         const double rSend = reverbSend.step(s30);
         const double vol = volume.step(s30);
         const double en = ensemble.step(s30);
@@ -168,7 +168,7 @@ void Synth::renderMix(const float* const* drumChannels, int drumFrames, bool has
         const double rawInput = spaceSend + (v.acid1 + v.acid2) * aSend + v.chordBus * cSend + line * lSend;
 
         // Delay with its filters and widener.
-        delay.trackFilters(toneHz, delayToneHz.target, lowCutHz, delayLowCutHz.target);
+        delay.trackFilters(toneHz, delayTone.target, lowCutHz, delayLowCut.target);
         const TapeDelay::Frame d = delay.process(rawInput, ds);
 
         // Hat echo.
