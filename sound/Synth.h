@@ -169,6 +169,26 @@ private:
     void renderMix(const float* const* drumChannels, int drumFrames, bool hasLine, int numFrames,
                    int64_t startTime, float* left, float* right) noexcept;
 
+    // The smoothed settings of one sample of the mix.
+    struct MixSettings
+    {
+        double acidSend = 0.0, chordSend = 0.0, lineSend = 0.0;
+        DelaySettings delay {};
+        double toneHz = 0.0, lowCutHz = 0.0; // the delay's filters
+        double reverbSend = 0.0, volume = 0.0, ensemble = 0.0, noise = 0.0;
+    };
+    // One sample of the drum channels; absent drums read as silence with no ducking.
+    struct DrumFrame
+    {
+        bool present = false;
+        double left = 0.0, right = 0.0, duck = 1.0, spaceSend = 0.0, hatSend = 0.0;
+    };
+    MixSettings stepMixSettings() noexcept;
+    // Frame i of the drum channels, of which the first drumFrames were rendered.
+    static DrumFrame drumFrameAt(const float* const* channels, int drumFrames, int i) noexcept;
+    // The effects fed by the voices, the drums and the line (mono), and the mix before the master.
+    Master::Frame effectsAndMix(const VoiceFrame& v, const MixSettings& s, const DrumFrame& drum, double line) noexcept;
+
     std::vector<float> drumScratch; // Drums::numChannels x scratchFrames
     std::vector<float> lineScratch; // 2 x scratchFrames
 };

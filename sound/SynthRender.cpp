@@ -120,91 +120,92 @@ Synth::BandLevels Synth::renderBlock(const Block& b) noexcept
     return { meters.low(), meters.high() };
 }
 
+// Every smoothed value moves one step per sample, whether or not its stage runs.
+inline Synth::MixSettings Synth::stepMixSettings() noexcept
+{
+    const double s30 = smooth30;
+    MixSettings s;
+    s.acidSend = acidSend.step(s30);
+    s.chordSend = chordSend.step(s30);
+    s.lineSend = lineSend.step(s30);
+    s.delay.feedback = delayFeedback.step(s30);
+    s.delay.timeSamples = delayTime.step(s30);
+    s.delay.age = delayAge.step(s30);
+    s.delay.ping = delayPing.step(s30);
+    s.delay.freeze = delayFreeze.step(s30);
+    s.toneHz = delayTone.step(s30);
+    s.lowCutHz = delayLowCut.step(s30);
+    s.reverbSend = reverbSend.step(s30);
+    s.volume = volume.step(s30);
+    s.ensemble = ensemble.step(s30);
+    s.noise = noiseFloor.step(s30);
+    percLevel.step(s30);
+    return s;
+}
+
+inline Synth::DrumFrame Synth::drumFrameAt(const float* const* channels, int drumFrames, int i) noexcept
+{
+    DrumFrame f;
+    if (i >= drumFrames)
+        return f;
+    f.present = true;
+    f.left = channels[Drums::channelLeft][i];
+    f.right = channels[Drums::channelRight][i];
+    f.duck = channels[Drums::channelDuck][i];
+    f.spaceSend = channels[Drums::channelSpaceSend][i];
+    f.hatSend = channels[Drums::channelHatSend][i];
+    return f;
+}
+
+inline Master::Frame Synth::effectsAndMix(const VoiceFrame& v, const MixSettings& s, const DrumFrame& drum,
+                                          double line) noexcept
+{
+    // Delay input (muted while frozen, inside the delay).
+    const double rawInput
+        = drum.spaceSend + (v.acid1 + v.acid2) * s.acidSend + v.chordBus * s.chordSend + line * s.lineSend;
+    delay.trackFilters(s.toneHz, delayTone.target, s.lowCutHz, delayLowCut.target);
+    const TapeDelay::Frame d = delay.process(rawInput, s.delay);
+    const HatEcho::Frame he
+        = hatEcho.process(drum.present, drum.hatSend, d.delaySamples, s.delay.feedback, s.delay.freeze);
+    const NoiseFloor::Frame nf = noise.process(s.noise);
+    const double reverbIn = 0.3 * (nf.left + nf.right)
+        + s.reverbSend * (he.input + he.echo + 0.9 * d.left + 0.9 * d.right * s.delay.ping + d.input);
+    const Reverb::Output rv = reverb.process(reverbIn);
+    const Ensemble::Frame ch = chorus.process(v.chordBus, s.ensemble);
+
+    // The drum duck acts on the sub and the chords only.
+    const double common = v.acid1 + v.acid2;
+    const double mixL = s.volume
+        * (nf.left + d.stereoLeft + he.stereoLeft + 2.4 * rv.left + drum.left + common
+           + drum.duck * (v.sub + ch.dry + ch.wetLeft));
+    const double mixR = s.volume
+        * (nf.right + d.stereoRight + he.stereoRight + 2.4 * rv.right + drum.right + common
+           + drum.duck * (v.sub + ch.dry + ch.wetRight));
+    return { mixL, mixR };
+}
+
 void Synth::renderMix(const float* const* drumChannels, int drumFrames, bool hasLine, int numFrames,
                       int64_t startTime, float* left, float* right) noexcept
 {
-    const double s30 = smooth30;
     const float* lineL = lineScratch.data();
     const float* lineR = lineScratch.data() + scratchFrames;
 
     for (int i = 0; i < numFrames; ++i)
     {
-        const int64_t t = startTime + i;
-        const bool drumsHere = i < drumFrames;
-
-        // Voices.
-        const VoiceFrame v = renderVoiceFrame(t);
-
-        // Smoothed settings of this sample.
-        const double aSend = acidSend.step(s30);
-        const double cSend = chordSend.step(s30);
-        const double lSend = lineSend.step(s30);
-        DelaySettings ds;
-        ds.feedback = delayFeedback.step(s30);
-        ds.timeSamples = delayTime.step(s30);
-        ds.age = delayAge.step(s30);
-        ds.ping = delayPing.step(s30);
-        ds.freeze = delayFreeze.step(s30);
-        const double toneHz = delayTone.step(s30);
-        const double lowCutHz = delayLowCut.step(s30);
-        const double rSend = reverbSend.step(s30);
-        const double vol = volume.step(s30);
-        const double en = ensemble.step(s30);
-        const double noiseAmount = noiseFloor.step(s30);
-        percLevel.step(s30);
-
-        double drumL = 0.0, drumR = 0.0, duck = 1.0, spaceSend = 0.0, hatSend = 0.0;
-        if (drumsHere)
-        {
-            drumL = drumChannels[Drums::channelLeft][i];
-            drumR = drumChannels[Drums::channelRight][i];
-            duck = drumChannels[Drums::channelDuck][i];
-            spaceSend = drumChannels[Drums::channelSpaceSend][i];
-            hatSend = drumChannels[Drums::channelHatSend][i];
-        }
-
-        // Delay input (muted while frozen, inside the delay).
+        const VoiceFrame v = renderVoiceFrame(startTime + i);
+        const MixSettings s = stepMixSettings();
+        const DrumFrame drum = drumFrameAt(drumChannels, drumFrames, i);
         const double line = hasLine ? 0.5 * (static_cast<double>(lineL[i]) + lineR[i]) : 0.0;
-        const double rawInput = spaceSend + (v.acid1 + v.acid2) * aSend + v.chordBus * cSend + line * lSend;
+        const Master::Frame mix = effectsAndMix(v, s, drum, line);
 
-        // Delay with its filters and widener.
-        delay.trackFilters(toneHz, delayTone.target, lowCutHz, delayLowCut.target);
-        const TapeDelay::Frame d = delay.process(rawInput, ds);
-
-        // Hat echo.
-        const HatEcho::Frame he = hatEcho.process(drumsHere, hatSend, d.delaySamples, ds.feedback, ds.freeze);
-
-        // Noise floor.
-        const NoiseFloor::Frame nf = noise.process(noiseAmount);
-
-        // Reverb.
-        const double reverbIn = 0.3 * (nf.left + nf.right)
-            + rSend * (he.input + he.echo + 0.9 * d.left + 0.9 * d.right * ds.ping + d.input);
-        const Reverb::Output rv = reverb.process(reverbIn);
-
-        // Ensemble on the chord bus.
-        const Ensemble::Frame ch = chorus.process(v.chordBus, en);
-
-        // Mix.
-        const double common = v.acid1 + v.acid2;
-        const double mixL = vol
-            * (nf.left + d.stereoLeft + he.stereoLeft + 2.4 * rv.left + drumL + common
-               + duck * (v.sub + ch.dry + ch.wetLeft));
-        const double mixR = vol
-            * (nf.right + d.stereoRight + he.stereoRight + 2.4 * rv.right + drumR + common
-               + duck * (v.sub + ch.dry + ch.wetRight));
-
-        // Compressor and soft clip.
-        Master::Frame out = master.process(mixL, mixR);
-
-        // A non-finite sample resets everything instead of spreading.
+        // Compressor and soft clip; a non-finite sample resets everything instead of spreading.
+        Master::Frame out = master.process(mix.left, mix.right);
         if (!std::isfinite(out.left) || !std::isfinite(out.right))
         {
             recover();
             out = {};
         }
 
-        // Output.
         if (right != nullptr)
         {
             left[i] = static_cast<float>(out.left);
