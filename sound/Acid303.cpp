@@ -198,16 +198,16 @@ inline Acid303::FilterCoefficients Acid303::filterCoefficients(double g, double 
     c.ladder = filterMode == 1;
     if (c.ladder)
     {
-        c.a = 1.0 - std::exp(-g);
-        c.q = 3.9 * r;
-        c.outGain = (0.3 * c.q + 1.0) * 0.8 / (1.0 + 0.9 * r);
+        c.step = 1.0 - std::exp(-g);
+        c.feedback = 3.9 * r;
+        c.outGain = (0.3 * c.feedback + 1.0) * 0.8 / (1.0 + 0.9 * r);
         return c;
     }
     const double x = g / (twoPi * std::sqrt(2.0));
-    c.b = (0.00045522346 + 6.1922189 * x) / (1.0 + 12.358354 * x + 4.4156345 * x * x);
+    c.step = (0.00045522346 + 6.1922189 * x) / (1.0 + 12.358354 * x + 4.4156345 * x * x);
     const double k = ((((((x + 7198.6997) * x - 5837.7917) * x - 476.47308) * x + 614.95611) * x + 213.87126) * x
                       + 16.998792);
-    c.kr = k * r;
+    c.feedback = k * r;
     c.outGain = 2.0 * ((k / 17.0 - 1.0) * r + 1.0) * (1.0 + r);
     return c;
 }
@@ -216,6 +216,7 @@ inline Acid303::FilterCoefficients Acid303::filterCoefficients(double g, double 
 inline Acid303::Oscillators Acid303::oscillators(double f, double w) const noexcept
 {
     Oscillators o;
+    o.square = wave == 1;
     o.f = f;
     o.level2 = acidSecondLevel(w);
     o.f2 = f * acidDetuneFactor(w);
@@ -230,7 +231,7 @@ inline double Acid303::oscillatorSample(const Oscillators& o, double w) noexcept
 {
     advancePhase(phase, o.f);
     double s;
-    if (wave == 1)
+    if (o.square)
     {
         s = 0.8 * blepSquare(phase, o.f);
         if (o.level2 > 0.0)
@@ -255,23 +256,25 @@ inline double Acid303::oscillatorSample(const Oscillators& o, double w) noexcept
 
 inline void Acid303::ladderStep(const FilterCoefficients& c) noexcept
 {
-    const double u = std::tanh(0.9 * oscHp - c.q * y4);
-    y1 += (u - y1) * c.a;
-    y2 += (y1 - y2) * c.a;
-    y3 += (y2 - y3) * c.a;
-    y4 += (y3 - y4) * c.a;
+    const double a = c.step;
+    const double u = std::tanh(0.9 * oscHp - c.feedback * y4);
+    y1 += (u - y1) * a;
+    y2 += (y1 - y2) * a;
+    y3 += (y2 - y3) * a;
+    y4 += (y3 - y4) * a;
 }
 
 // The "303" model: its feedback passes a 150 Hz high-pass.
 inline void Acid303::diodeStep(const FilterCoefficients& c) noexcept
 {
-    const double v = std::tanh(y4) * c.kr;
+    const double b = c.step;
+    const double v = std::tanh(y4) * c.feedback;
     fbOut = (fbOut + v - fbIn) * feedbackHighpass;
     fbIn = v;
-    y1 += 2.0 * c.b * (0.6 * oscHp - fbOut - y1 + y2);
-    y2 += c.b * (y1 - 2.0 * y2 + y3);
-    y3 += c.b * (y2 - 2.0 * y3 + y4);
-    y4 += c.b * (y3 - 2.0 * y4);
+    y1 += 2.0 * b * (0.6 * oscHp - fbOut - y1 + y2);
+    y2 += b * (y1 - 2.0 * y2 + y3);
+    y3 += b * (y2 - 2.0 * y3 + y4);
+    y4 += b * (y3 - 2.0 * y4);
 }
 
 // One sample at twice the rate: oscillators, the 40 Hz input high-pass and the filter.
@@ -342,9 +345,10 @@ float Acid303::tick(int64_t now) noexcept
     const double r = acidResonance(reso);
     const FilterCoefficients c = filterCoefficients(twoPi * modulatedCutoffHz() / sr2, r);
     const Oscillators o = oscillators(pitch * driftFactor / sr2, w);
+    // Two sub-steps, written out rather than looped: straight code is cheaper here.
     double sum = 0.0;
-    for (int step = 0; step < 2; ++step)
-        sum += subStep(o, c, w);
+    sum += subStep(o, c, w);
+    sum += subStep(o, c, w);
 
     blockDc(levelAndWarmLowpass(sum, r, w));
     if (!std::isfinite(y1 + y2 + y3 + y4 + fbOut + oscHp + dcOut))

@@ -111,17 +111,18 @@ public:
     double lowpassState = 0.0, dcIn = 0.0, dcOut = 0.0;
 
 private:
-    // The filter's coefficients of one sample (one model's set is used).
+    // The filter's coefficients of one sample, for the model in use.
     struct FilterCoefficients
     {
         bool ladder = false;
-        double b = 0.0, kr = 0.0;  // "303": integrator step and feedback gain
-        double a = 0.0, q = 0.0;   // "Ladder": one-pole step and feedback
+        double step = 0.0;     // "303": the integrators' step b; "Ladder": the one-poles' a
+        double feedback = 0.0; // "303": k x r; "Ladder": q
         double outGain = 0.0;
     };
     // The oscillators' increments (cycles per sub-step) and the warmth's shaping of one sample.
     struct Oscillators
     {
+        bool square = false;
         double f = 0.0, f2 = 0.0;   // main and detuned second oscillator
         double level2 = 0.0;        // second oscillator level, 0 = off
         double norm2 = 1.0;         // brings the sum of both back to the level of one
