@@ -467,7 +467,8 @@ inline Drums::Frame Drums::mixAndDuck(const Setup& b, const Voices& v) noexcept
     return f;
 }
 
-inline Drums::Frame Drums::renderFrame(const Setup& b, const LaneLevels& level) noexcept
+// Forced inline: left to itself GCC makes this a call per sample, which costs about 1% of the drums.
+[[gnu::always_inline]] inline Drums::Frame Drums::renderFrame(const Setup& b, const LaneLevels& level) noexcept
 {
     masterLevel += (b.masterTarget - masterLevel) * masterSmooth;
     const Noise n = nextNoise();
