@@ -58,7 +58,7 @@ bool apply(juce::AudioProcessor& p, TalvekProcessor* own, ScriptedPlayHead* head
         if (head != nullptr)
             head->setPlaying(e.flag);
         else if (own != nullptr)
-            own->playRequest = e.flag;
+            own->sequencer.requestPlay(e.flag);
         return true;
     case ScriptEvent::tempo:
         if (head != nullptr && head->hasTempo())

@@ -1,6 +1,7 @@
 // The control half of the host's audio callback: MIDI input (clock, keyboard play, root input),
-// tempo and position, the transport and the scheduling of the sixteenth steps, then the block's
-// MIDI output and the sound half; and the host's bypass. Audio thread; nothing here allocates or
+// tempo and position for the sequencer (processor/Sequencer.h), which runs the transport and
+// plays the block's sixteenths, then the block's MIDI output and the sound half; and the host's
+// bypass. Audio thread; nothing here allocates or
 // waits, except JUCE's copies of incoming MIDI messages longer than 8 bytes.
 #include "processor/HostPosition.h"
 #include "engine/Maths.h"
@@ -40,10 +41,27 @@ bool wellFormedChannelMessage(const juce::uint8* data, int numBytes) noexcept
             return false;
     return true;
 }
-
-constexpr int ticksPerQuarter = 24;
-constexpr int ticksPerStep = 6;
 } // namespace
+
+// The processor as the sequencer drives it: step playback with this processor's knobs, and what
+// play start and stop do besides the step clock, which the sequencer keeps itself.
+class TalvekProcessor::SequencerTarget final : public talvek::StepTarget
+{
+public:
+    explicit SequencerTarget(TalvekProcessor& p) noexcept : proc(p) {}
+
+    int patternLength() override { return ::patternLength(proc.readKnobs()); }
+    void playStep(int step, int64_t time, double samplesPerStep, int64_t globalStep) override
+    {
+        proc.playStep(step, time, samplesPerStep, globalStep);
+    }
+    void releaseAll(int64_t time) override { proc.releaseAll(time); }
+    void transportStarted() override { proc.transportStarted(); }
+    void transportStopped() override { proc.transportStopped(); }
+
+private:
+    TalvekProcessor& proc;
+};
 
 void TalvekProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
@@ -58,7 +76,7 @@ void TalvekProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiB
     }
 
     bypassReleased = false;
-    keyInput.followSwitch(samplePos);
+    keyInput.followSwitch(sequencer.samplePosition());
     const int clockMode = isStandalone ? std::clamp(int(talvek::load(cache.clockMode)), 0, 3) : 0;
     const bool externalClock = clockMode == 1 || clockMode == 3;
     if (externalClock)
@@ -78,8 +96,9 @@ void TalvekProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiB
                 host = talvek::hostPosition(*pos, sampleRate);
     if (host.sync)
         bpm = host.bpm;
-    if (externalClock && clockIn.tickInterval > 0.0)
-        bpm = sampleRate * 60.0 / (clockIn.tickInterval * ticksPerQuarter);
+    if (externalClock)
+        if (const auto clockBpm = sequencer.clockBpm(sampleRate))
+            bpm = *clockBpm;
     bpm = std::isfinite(bpm) ? std::clamp(bpm, 20.0, 400.0) : 126.0;
     effectiveBpm = float(bpm);
     advanceThrows(n);
@@ -87,25 +106,30 @@ void TalvekProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiB
 
     const juce::SpinLock::ScopedLockType lock(engineLock);
     // The Launchpad LED frames take the host's MIDI output here once the Launchpad exists.
-    const bool shouldRun = talvek::load(cache.midiPlay) < 0.5f && playRequest.load()
-                           && !(host.sync && !host.playing) && (!externalClock || clockIn.running);
-    transport(shouldRun);
+    talvek::SequencerBlock block;
+    block.numSamples = n;
+    block.sampleRate = sampleRate;
+    block.bpm = bpm;
+    block.externalClock = externalClock;
+    block.mayRun = talvek::load(cache.midiPlay) < 0.5f && !(host.sync && !host.playing);
     // A host that gives a tempo but no position at all would pin every block to quarter note 0
     // and replay its first step each block; the internal clock runs at the host's tempo instead.
-    if (running)
-        scheduleSteps(n, bpm, clockMode, host.sync && host.hasPosition, host.ppq);
+    block.hostSync = host.sync && host.hasPosition;
+    block.ppq = host.ppq;
+    SequencerTarget target(*this);
+    sequencer.runBlock(block, target);
     writeMidiOutput(midi, n, bpm, clockMode);
     // The Launchpad LED send follows here once the Launchpad exists.
 
     renderSound(buffer, n);
-    samplePos += n;
-    publishedRunning = running;
+    sequencer.endBlock(n);
 }
 
+// The incoming clock's real-time bytes become the sequencer's clock calls; in clock mode 3 they
+// also go on to the output unchanged.
 void TalvekProcessor::readClockInput(const juce::MidiBuffer& in, int clockMode)
 {
-    auto& c = clockIn;
-    c.tickCount = 0;
+    sequencer.beginClockInput();
     auto& thruBuffer = midiOut.thru();
     thruBuffer.clear();
     const bool thru = clockMode >= 3;
@@ -118,27 +142,10 @@ void TalvekProcessor::readClockInput(const juce::MidiBuffer& in, int clockMode)
             thruBuffer.addEvent(meta.data, 1, meta.samplePosition);
         switch (status)
         {
-        case 0xF8:
-        {
-            const juce::int64 t = samplePos + meta.samplePosition;
-            if (c.lastTickTime >= 0 && c.lastTickTime < t)
-            {
-                const double d = double(t - c.lastTickTime);
-                c.tickInterval = c.tickInterval <= 0.0 ? d : c.tickInterval + 0.1 * (d - c.tickInterval);
-            }
-            c.lastTickTime = t;
-            if (c.tickCount < talvek::ClockInput::maxTicks)
-                c.ticks[size_t(c.tickCount++)] = meta.samplePosition;
-            break;
-        }
-        case 0xFA:
-            c.running = true;
-            c.tickIndex = 0;
-            c.tickCount = 0; // ticks before the Start in this block belong to the old run
-            c.lastTickTime = -1;
-            break;
-        case 0xFB: c.running = true; break;
-        case 0xFC: c.running = false; break;
+        case 0xF8: sequencer.clockTick(meta.samplePosition); break;
+        case 0xFA: sequencer.clockStart(); break;
+        case 0xFB: sequencer.clockContinue(); break;
+        case 0xFC: sequencer.clockStop(); break;
         default: break;
         }
     }
@@ -154,7 +161,7 @@ void TalvekProcessor::readHostInput(const juce::MidiBuffer& in)
         if (!wellFormedChannelMessage(meta.data, meta.numBytes))
             continue;
         const juce::MidiMessage m = meta.getMessage();
-        const juce::int64 t = samplePos + meta.samplePosition;
+        const juce::int64 t = sequencer.samplePosition() + meta.samplePosition;
         // Launchpad messages arriving through the host are taken out here once the Launchpad
         // input handling exists; until then they are ordinary MIDI.
 
@@ -165,7 +172,7 @@ void TalvekProcessor::readHostInput(const juce::MidiBuffer& in)
         // MIDI learn (press detection, capture, mapped controls, momentary throws) takes
         // controllers and mapped notes here once the MIDI map is applied.
         if (m.isNoteOn() && learnTarget.load() < 0 && !mappedNote && !isOn(cache.midiPlay) && isOn(cache.rootIn))
-            offerRoot(keyInput.rootKey(m.getNoteNumber(), running));
+            offerRoot(keyInput.rootKey(m.getNoteNumber(), sequencer.isRunning()));
     }
 }
 
@@ -190,103 +197,32 @@ void TalvekProcessor::advanceThrows(int numSamples)
     beatThrowLevel = step(beatThrowLevel, beatThrowHeld.load());
 }
 
-void TalvekProcessor::transport(bool shouldRun)
+void TalvekProcessor::transportStopped()
 {
-    if (!shouldRun && running)
-    {
-        offerRoot(keyInput.takePendingRoot());
-        releaseAll(samplePos);
-        running = false;
-        engine.morphStep(1.0); // an unfinished slot morph lands on its target
-        publishedStep = -1;
-        publishedDubStep = -1;
-        for (auto& o : lfoOffsets)
-            o = 0.0f;
-    }
-    else if (shouldRun && !running)
-    {
-        running = true;
-        engine.loops = 0;
-        engine.unlockedLoops = 0;
-        engine.chainPos = -1;
-        engine.chainBars = 0;
-        stepCounter = 0;
-        stepClock.globalStep = 0;
-        stepClock.nextStepTime = double(samplePos);
-        stepClock.internalEnd = samplePos;
-        stepClock.expectedPpq = -1.0;
-        midiOut.restartClock();
-        lpLedCache.fill(0xFFFF);
-        player.restartRootSequence();
-    }
+    offerRoot(keyInput.takePendingRoot());
+    engine.morphStep(1.0); // an unfinished slot morph lands on its target
+    publishedStep = -1;
+    publishedDubStep = -1;
+    for (auto& o : lfoOffsets)
+        o = 0.0f;
 }
 
-void TalvekProcessor::nextCounterStep(juce::int64 time, double sps)
+void TalvekProcessor::transportStarted()
 {
-    const int len = patternLength(readKnobs());
-    if (stepCounter >= len || stepCounter < 0)
-        stepCounter = 0;
-    playStep(stepCounter, time, sps, stepClock.globalStep);
-    ++stepClock.globalStep;
-    stepCounter = (stepCounter + 1) % len;
-}
-
-void TalvekProcessor::scheduleSteps(int numSamples, double bpm, int clockMode, bool hostSync, double ppq)
-{
-    const double sps = sampleRate * 60.0 / bpm * 0.25;
-    auto& clock = stepClock;
-    if (hostSync)
-    {
-        const double beatsPerSample = bpm / 60.0 / sampleRate;
-        const bool jump = clock.expectedPpq >= 0.0 && std::abs(ppq - clock.expectedPpq) > 0.01;
-        if (jump)
-            releaseAll(samplePos);
-        juce::int64 i = juce::int64(std::ceil(ppq * 4.0 - 1e-7));
-        if (!jump && clock.expectedPpq >= 0.0)
-            i = std::max<juce::int64>(i, clock.lastHostStep + 1); // never play a step twice
-        for (;;)
-        {
-            const double offset = (double(i) * 0.25 - ppq) / beatsPerSample;
-            if (!(offset < double(numSamples)))
-                break;
-            const int len = patternLength(readKnobs());
-            playStep(int(talvek::floorMod(i, len)), samplePos + std::max<juce::int64>(std::llround(offset), 0), sps, i);
-            clock.lastHostStep = i;
-            ++i;
-        }
-        clock.expectedPpq = ppq + double(numSamples) * beatsPerSample;
-        return;
-    }
-
-    if (clockMode == 1 || clockMode == 3)
-    {
-        for (int k = 0; k < clockIn.tickCount; ++k)
-        {
-            const bool step = clockIn.tickIndex % ticksPerStep == 0;
-            ++clockIn.tickIndex;
-            if (step)
-                nextCounterStep(samplePos + clockIn.ticks[size_t(k)], sps);
-        }
-        return;
-    }
-
-    // Internal clock. The next step is kept as an absolute time, so where a block boundary
-    // falls never changes how a step time rounds. Blocks run by another clock in between move
-    // it along: the internal clock resumes with the distance to its next step it had.
-    if (clock.internalEnd >= 0 && clock.internalEnd != samplePos)
-        clock.nextStepTime += double(samplePos - clock.internalEnd);
-    clock.internalEnd = samplePos + numSamples;
-    const double blockEnd = double(samplePos + numSamples);
-    while (clock.nextStepTime < blockEnd)
-    {
-        nextCounterStep(std::max(samplePos, juce::int64(std::floor(clock.nextStepTime))), sps);
-        clock.nextStepTime += sps;
-    }
+    engine.loops = 0;
+    engine.unlockedLoops = 0;
+    engine.chainPos = -1;
+    engine.chainBars = 0;
+    midiOut.restartClock();
+    lpLedCache.fill(0xFFFF);
+    player.restartRootSequence();
 }
 
 void TalvekProcessor::writeMidiOutput(juce::MidiBuffer& out, int numSamples, double bpm, int clockMode)
 {
-    const talvek::MidiBlock block { samplePos, numSamples, sampleRate, bpm, clockMode, running, isStandalone };
+    const bool running = sequencer.isRunning();
+    const talvek::MidiBlock block { sequencer.samplePosition(), numSamples, sampleRate, bpm, clockMode, running,
+                                    isStandalone };
     // The Launchpad LEDs may take the host output over once the Launchpad exists; controllers
     // then stay off.
     const bool hostOutputTaken = false;
@@ -329,6 +265,6 @@ void TalvekProcessor::processBlockBypassed(juce::AudioBuffer<float>& buffer, juc
     // its note-off: end everything once, in the first bypassed block.
     const juce::SpinLock::ScopedLockType lock(engineLock);
     bypassReleased = true;
-    releaseAll(samplePos);
-    midiOut.endAllNotes(midi, samplePos, n, portSettings.voiceChannels);
+    releaseAll(sequencer.samplePosition());
+    midiOut.endAllNotes(midi, sequencer.samplePosition(), n, portSettings.voiceChannels);
 }

@@ -38,8 +38,7 @@ void TalvekProcessor::doAction(int action)
     {
     case actPlay:
     {
-        bool was = playRequest.load();
-        while (!playRequest.compare_exchange_weak(was, !was)) {}
+        sequencer.togglePlayRequest();
         return;
     }
     case actThrowAcid: throwAcidHeld = true; return;
@@ -59,7 +58,7 @@ void TalvekProcessor::doAction(int action)
     switch (action)
     {
     case actRegen:
-        if (running)
+        if (sequencer.isRunning())
         {
             arm(talvek::pendingRegen);
             engine.pendingLayer = talvek::layerAll;
@@ -84,7 +83,7 @@ void TalvekProcessor::doAction(int action)
     case actLock: engine.lock = !engine.lock; break;
 
     case actHome:
-        if (running)
+        if (sequencer.isRunning())
             arm(talvek::pendingHome);
         else
         {
@@ -96,7 +95,7 @@ void TalvekProcessor::doAction(int action)
     case actSetHome: engine.commitHome(knobs); break;
 
     case actBack:
-        if (running)
+        if (sequencer.isRunning())
         {
             arm(talvek::pendingUndo);
             // A history jump armed earlier may have left a larger step count behind; "back" is
@@ -110,7 +109,7 @@ void TalvekProcessor::doAction(int action)
     default:
         if (const int32_t layer = layerOf(action); layer != 0)
         {
-            if (running)
+            if (sequencer.isRunning())
             {
                 arm(talvek::pendingRegen);
                 engine.pendingLayer = layer;
@@ -159,7 +158,7 @@ void TalvekProcessor::doSlot(int slot, SlotMode mode)
     case slotRecall:
         if (!engine.slots[s].used)
             break;
-        if (running)
+        if (sequencer.isRunning())
         {
             engine.pendingKind = talvek::pendingRecall;
             engine.pendingSlot = slot;
@@ -184,7 +183,7 @@ void TalvekProcessor::armPreset(juce::uint32 seed, const talvek::Knobs& knobs)
 {
     const talvek::Knobs given = knobs; // the caller may hand us one of the engine's records
     const Lock lock(engineLock);
-    if (running)
+    if (sequencer.isRunning())
     {
         engine.pendingKind = talvek::pendingPreset;
         engine.presetSeed = seed;

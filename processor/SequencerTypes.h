@@ -1,7 +1,7 @@
 #pragma once
 // Plain records of the sequencer half of block processing: the note-out queue that step
 // playback and the drum sink fill and the MIDI output drains, the LFO timeline of one block, and
-// the state of the clocks and the controller output. Fixed-size arrays only, no JUCE, no
+// the state of the controller and clock output. Fixed-size arrays only, no JUCE, no
 // allocation: everything here lives on the audio thread.
 
 #include <algorithm>
@@ -154,28 +154,6 @@ struct LfoTimeline
             carried = items[size_t(count - 1)];
         count = 0;
     }
-};
-
-// The MIDI clock arriving on the host input (standalone mode).
-struct ClockInput
-{
-    static constexpr int maxTicks = 256;
-    std::array<int32_t, maxTicks> ticks {}; // sample offsets of this block's ticks
-    int32_t tickCount = 0;
-    bool running = false;       // Start/Continue seen, no Stop since
-    int32_t tickIndex = 0;      // ticks since the last Start
-    int64_t lastTickTime = -1;  // absolute time of the previous tick
-    double tickInterval = 0.0;  // smoothed samples per tick; 0 = not measured
-};
-
-// The step clocks of the transport.
-struct StepClock
-{
-    int64_t globalStep = 0;       // sixteenths since play start (internal and MIDI clock)
-    double nextStepTime = 0.0;    // absolute sample time of the next internal-clock step
-    int64_t internalEnd = -1;     // end of the last block the internal clock ran in
-    int64_t lastHostStep = -1;    // last sixteenth played under host sync
-    double expectedPpq = -1.0;    // host position expected at the next block start; -1 none
 };
 
 // Controller output: the last value sent per controller (channel x 65536 + number x 256 +

@@ -45,7 +45,7 @@ void TalvekProcessor::renderSound(juce::AudioBuffer<float>& buffer, int numSampl
 
     talvek::dsp::Synth::Block io;
     io.numFrames = n;
-    io.startTime = samplePos;
+    io.startTime = sequencer.samplePosition();
     io.drumSettings = &beat.settings;
     io.drumTriggers = &beat.triggers;
     using talvek::paramValue;

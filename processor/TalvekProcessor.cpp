@@ -27,7 +27,7 @@ TalvekProcessor::TalvekProcessor()
       parameters(*this, nullptr, juce::Identifier("TALVEK"), talvek::createLayout()),
       isStandalone(wrapperType == juce::AudioProcessor::wrapperType_Standalone)
 {
-    playRequest = !isStandalone;
+    sequencer.requestPlay(!isStandalone);
     // The standalone application listens to a line input; hosts route audio into plug-ins
     // themselves, so those keep no input bus.
     if (isStandalone)

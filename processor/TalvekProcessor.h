@@ -6,9 +6,10 @@
 //   midiOut       the note-out queue, controllers, clock out and the block's MIDI (processor/MidiOutput.h)
 //   housekeeping  the 60 Hz timer's stages and the pending host values (processor/Housekeeping.h)
 //   player        step playback, one sixteenth at a time (processor/StepPlayer.h)
+//   sequencer     the transport and the step clock that drives the player (processor/Sequencer.h)
 // The plain records (MIDI map, port settings, LFO drawing, root sequence, drum slots, crossfade
 // memory, UI store) are what the state layer converts; the members left besides are what several
-// jobs share: the engine and its lock, the sound engine, the sequencer's state, the published values.
+// jobs share: the engine and its lock, the sound engine, the performance state, the published values.
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -28,6 +29,7 @@
 #include "processor/ParamCache.h"
 #include "processor/ParamIndices.h"
 #include "processor/ParameterLayout.h"
+#include "processor/Sequencer.h"
 #include "processor/SequencerTypes.h"
 #include "processor/StepPlayer.h"
 #include "processor/Recorder.h"
@@ -225,7 +227,6 @@ public:
     // Sequencer, performance and LFO state: audio thread, except the atomics (any thread) and
     // the page's pads (message thread).
     std::array<bool, 6> momentary {}, lpMomentary {}, pageMomentary {};
-    juce::int32 stepCounter = 0; // next step inside the pattern (internal and MIDI clock)
     // Parameter indices by name (rootIndex, chainOnIndex, ..., laneDensityIndex, lpFaderIndex),
     // made from the parameter table; -1 when the layout lacks the id.
     talvek::ParamIndices indices;
@@ -257,22 +258,19 @@ public:
     juce::File dataFolder; // the product's folder for service state, set at construction
 
     // Transport, block processing and published values: audio thread; the atomics are read
-    // (playRequest and internalBpm written) elsewhere.
+    // (internalBpm written) elsewhere.
     double sampleRate = 44100.0;
     std::atomic<float> bandLow { 0.0f }, bandHigh { 0.0f };
-    juce::int64 samplePos = 0;
-    bool running = false;
-    talvek::ClockInput clockIn;
-    talvek::StepClock stepClock;
+    // samplePos, running, stepCounter, the clock input and step clocks, playRequest (any
+    // thread), publishedRunning (read elsewhere).
+    talvek::Sequencer sequencer;
     talvek::LfoTimeline lfoTimeline; // this block's steps, for the controllers
     talvek::MidiOutput midiOut;
     std::atomic<juce::int32> publishedBeatStep { 0 };
     std::atomic<int64_t> publishedGlobalStep { 0 };
     bool bypassReleased = false; // the notes were ended when the host's bypass began
-    std::atomic<bool> playRequest { true };
     std::atomic<float> internalBpm { 126.0f }, effectiveBpm { 126.0f };
     std::atomic<juce::int32> publishedStep { -1 }, publishedDubStep { -1 };
-    std::atomic<bool> publishedRunning { false };
     talvek::UiStore uiState; // uiStoreLock, uiStore
 
     // The timer's stages (message thread) and the pending host values that any thread leaves.
@@ -293,10 +291,11 @@ private:
     void advanceThrows(int numSamples);
     // A root for the host's "root" parameter (0..11; -1 none), set by the next timer tick.
     void offerRoot(int root);
-    // Stages with the lock held.
-    void transport(bool shouldRun);
-    void scheduleSteps(int numSamples, double bpm, int clockMode, bool hostSync, double ppq);
-    void nextCounterStep(juce::int64 time, double sps);
+    // Stages with the lock held. The sequencer plays its steps through SequencerTarget, which
+    // also calls the processor's side of play start and stop.
+    class SequencerTarget;
+    void transportStarted();
+    void transportStopped();
     void writeMidiOutput(juce::MidiBuffer& out, int numSamples, double bpm, int clockMode);
     void readControllerFrame(talvek::ControllerFrame& frame) const;
 

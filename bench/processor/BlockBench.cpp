@@ -37,7 +37,7 @@ void BM_PlayStepEverythingOn(benchmark::State& state)
     setPlainValue(p, "lfo1Depth", 0.5f);
     p.engine.ovr.acid.fill(1);
     p.engine.ovr.dub.fill(1);
-    p.running = true;
+    p.sequencer.setRunning(true);
     const double sps = sampleRate * 60.0 / 126.0 * 0.25;
     juce::int64 step = 0;
     for (auto _ : state)

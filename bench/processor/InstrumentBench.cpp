@@ -71,7 +71,7 @@ void instrument(benchmark::State& state, Scene scene)
         proc.engine.rng = 0x5EEDu;
         proc.engine.regen(1u, proc.readKnobs());
     }
-    proc.playRequest = scene != Scene::stopped;
+    proc.sequencer.requestPlay(scene != Scene::stopped);
     if (scene == Scene::everythingOn)
         switchEverythingOn(proc);
 

@@ -78,13 +78,13 @@ TEST(AllocProbeSoundBlock, ReadSoundSetParamsAndRenderSoundAllocateNothing)
             for (int i = 0; i < c.blockSize; ++i) // a line signal where there is an input
                 buffer.setSample(0, i, 0.1f * float(std::sin(0.01 * double(i))));
             if (b % 8 == 0)
-                proc.synth.acidOn(proc.samplePos + 10, 45 + b % 12, b % 16 == 0, false, 1200.0);
+                proc.synth.acidOn(proc.sequencer.samplePosition() + 10, 45 + b % 12, b % 16 == 0, false, 1200.0);
             total += probeDuring([&] {
                 proc.readSound(126.0 + b);
                 proc.synth.setParams(params);
                 proc.renderSound(buffer, c.blockSize);
             });
-            proc.samplePos += c.blockSize;
+            proc.sequencer.endBlock(c.blockSize);
         }
         std::printf("%-20s allocations %ld frees %ld locks %ld\n", c.name, total.allocations, total.frees, total.locks);
         EXPECT_EQ(total.allocations, 0) << c.name;

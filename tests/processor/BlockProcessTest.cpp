@@ -73,9 +73,9 @@ std::vector<MidiEvent> renderTimeline(int block)
     proc.pageMomentary[2] = false;
     proc.internalBpm = 97.0f;
     h.runTo(320000, block);
-    proc.playRequest = false;
+    proc.sequencer.requestPlay(false);
     h.runTo(340000, block);
-    proc.playRequest = true;
+    proc.sequencer.requestPlay(true);
     h.runTo(420000, block);
     return h.out;
 }
@@ -232,10 +232,10 @@ TEST(BlockProcess, IncomingMidiClockStartsTicksAndStopsTheTransportInStandalone)
 {
     const ScopedWrapperType standalone(juce::AudioProcessor::wrapperType_Standalone);
     StepProbe p;
-    p.proc.playRequest = true;
+    p.proc.sequencer.requestPlay(true);
     p.h.set("clockMode", 1.0f);
     p.h.runFor(4000, 512);
-    EXPECT_FALSE(p.proc.running) << "no clock, no transport";
+    EXPECT_FALSE(p.proc.sequencer.isRunning()) << "no clock, no transport";
 
     const juce::int64 start = 10000;
     p.h.input(start, juce::MidiMessage::midiStart());
@@ -245,12 +245,12 @@ TEST(BlockProcess, IncomingMidiClockStartsTicksAndStopsTheTransportInStandalone)
     // Ticks 1, 7 and 13 after the Start play steps; 24 ticks a quarter note at 1000 samples.
     EXPECT_EQ(p.h.onTimes(1), std::vector<juce::int64>({ start + 10, start + 6010, start + 12010, start + 18010 }));
     EXPECT_NEAR(p.proc.effectiveBpm.load(), 120.0f, 1e-3);
-    EXPECT_TRUE(p.proc.clockIn.running);
+    EXPECT_TRUE(p.proc.sequencer.clockRunning());
 
     p.h.input(p.h.now + 5, juce::MidiMessage::midiStop());
     p.h.runFor(300, 300);
-    EXPECT_FALSE(p.proc.clockIn.running);
-    EXPECT_FALSE(p.proc.running);
+    EXPECT_FALSE(p.proc.sequencer.clockRunning());
+    EXPECT_FALSE(p.proc.sequencer.isRunning());
 }
 
 TEST(BlockProcess, TheClockInputIsIgnoredInAPluginHost)
@@ -259,7 +259,7 @@ TEST(BlockProcess, TheClockInputIsIgnoredInAPluginHost)
     p.h.set("clockMode", 1.0f);
     p.h.input(10, juce::MidiMessage::midiStop());
     p.h.runFor(12000, 512);
-    EXPECT_TRUE(p.proc.running);
+    EXPECT_TRUE(p.proc.sequencer.isRunning());
     EXPECT_EQ(p.h.onTimes(1).size(), 2u);
 }
 
@@ -268,10 +268,10 @@ TEST(BlockProcess, KeyboardPlayStopsTheSequencerAndPlaysALastNotePriorityLine)
     StepProbe p;
     p.h.set("gate", 1.0f);
     p.h.runFor(3 * stepAt120 + 100, 512);
-    ASSERT_TRUE(p.proc.running);
+    ASSERT_TRUE(p.proc.sequencer.isRunning());
     p.h.set("midiPlay", 1.0f);
     p.h.processOne(64);
-    EXPECT_FALSE(p.proc.running);
+    EXPECT_FALSE(p.proc.sequencer.isRunning());
     for (int note = 0; note < 128; ++note)
         EXPECT_FALSE(p.proc.midiOut.isSounding(1, note)) << "the sequencer's notes end, note " << note;
     EXPECT_FALSE(p.h.onTimes(1).empty());
@@ -368,7 +368,7 @@ TEST(BlockProcess, RootInputWaitsForTheBarWhileRunningAndGoesToTheHostWhenStoppe
         EXPECT_EQ(p.proc.readKnobs()[talvek::kRoot], 2.0);
     }
 
-    p.proc.playRequest = false;
+    p.proc.sequencer.requestPlay(false);
     p.h.runFor(512, 512);
     p.h.input(p.h.now, juce::MidiMessage::noteOn(3, 71, juce::uint8(100)));
     p.h.runFor(512, 512);
@@ -383,7 +383,7 @@ TEST(BlockProcess, AStopWithARootStillWaitingHandsItToTheHost)
     p.h.runFor(stepAt120 + 10, 512);
     p.h.input(p.h.now, juce::MidiMessage::noteOn(1, 64, juce::uint8(100)));
     p.h.runFor(512, 512);
-    p.proc.playRequest = false;
+    p.proc.sequencer.requestPlay(false);
     p.h.runFor(512, 512);
     EXPECT_EQ(p.proc.keyInput.pendingRootSlot().load(), -1);
     EXPECT_FLOAT_EQ(p.proc.housekeeping.pending(p.proc.indices.rootIndex), 4.0f / 11.0f);
@@ -393,13 +393,13 @@ TEST(BlockProcess, AZeroSampleBlockDoesNothing)
 {
     StepProbe p;
     p.h.runFor(1000, 512);
-    const auto pos = p.proc.samplePos;
+    const auto pos = p.proc.sequencer.samplePosition();
     const auto step = p.proc.publishedStep.load();
     juce::AudioBuffer<float> empty(2, 0);
     juce::MidiBuffer midi;
     midi.addEvent(juce::MidiMessage::noteOn(1, 60, juce::uint8(100)), 0);
     p.proc.processBlock(empty, midi);
-    EXPECT_EQ(p.proc.samplePos, pos);
+    EXPECT_EQ(p.proc.sequencer.samplePosition(), pos);
     EXPECT_EQ(p.proc.publishedStep.load(), step);
     EXPECT_TRUE(midi.isEmpty());
     p.h.runFor(6000, 512);

@@ -25,7 +25,7 @@ std::unique_ptr<TalvekProcessor> preparedProcessor(bool running)
     e.lat[3][talvek::fOn] = 0.125; // away from home
     e.pendingKind = talvek::pendingPreset;
     e.pendingSlot = 4;
-    p->running = running;
+    p->sequencer.setRunning(running);
     return p;
 }
 
@@ -176,11 +176,11 @@ TEST(EngineCommandsAction, FlagsAndHomeChangeOnlyWhatTheyName)
         Engine& e = proc->engine;
         const Engine before = e;
 
-        const bool play = proc->playRequest.load();
+        const bool play = proc->sequencer.playRequested();
         proc->doAction(actPlay);
-        EXPECT_EQ(proc->playRequest.load(), !play);
+        EXPECT_EQ(proc->sequencer.playRequested(), !play);
         proc->doAction(actPlay);
-        EXPECT_EQ(proc->playRequest.load(), play);
+        EXPECT_EQ(proc->sequencer.playRequested(), play);
 
         proc->doAction(actThrowAcid);
         proc->doAction(actThrowDub);

@@ -19,7 +19,7 @@ std::unique_ptr<TalvekProcessor> processor(bool running)
     p->stopTimer();
     p->engine.rng = 99;
     p->engine.regen(1001, talvek::defaultKnobs);
-    p->running = running;
+    p->sequencer.setRunning(running);
     return p;
 }
 

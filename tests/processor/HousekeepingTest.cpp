@@ -337,7 +337,7 @@ TEST_F(Housekeeping, AnImmediateRecallReachesTheHostOnTheNextTick)
     proc->drumSlots.beatSlots[3].filled = true;
     proc->drumSlots.beatSlots[3].pattern = 6;
     proc->drumSlots.beatSlots[3].dens[talvek::laneKick] = 0.4;
-    proc->running = false;
+    proc->sequencer.setRunning(false);
 
     proc->doSlot(3, TalvekProcessor::slotRecall);
     proc->timerCallback();

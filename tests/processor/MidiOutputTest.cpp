@@ -37,7 +37,7 @@ struct Output
 
     Output()
     {
-        proc.playRequest = false;
+        proc.sequencer.requestPlay(false);
         h.runFor(512, 512);
         h.out.clear();
     }
@@ -216,7 +216,7 @@ TEST(MidiOutput, TheLfoTimelineIsEmptiedOnceEachBlockAndCarriesItsLastStep)
     EXPECT_EQ(proc.lfoTimeline.count, 0);
     EXPECT_EQ(proc.lfoTimeline.carried.time, 18000);
     EXPECT_EQ(proc.lfoTimeline.carried.stepsPerBar, 16);
-    proc.playRequest = false;
+    proc.sequencer.requestPlay(false);
     h.runFor(512, 512);
     EXPECT_EQ(proc.lfoTimeline.carried.stepsPerBar, 0);
 }

@@ -59,7 +59,7 @@ TEST(ProcessorFrame, StandaloneFlagAndPlayRequestFollowTheWrapper)
         const ScopedWrapperType wrapper(c.type);
         TalvekProcessor proc;
         EXPECT_EQ(proc.isStandalone, c.standalone) << int(c.type);
-        EXPECT_EQ(proc.playRequest.load(), !c.standalone) << int(c.type);
+        EXPECT_EQ(proc.sequencer.playRequested(), !c.standalone) << int(c.type);
         // Only the standalone application has a (stereo) line input.
         ASSERT_EQ(proc.getBusCount(true), c.standalone ? 1 : 0) << int(c.type);
         EXPECT_EQ(proc.getBusCount(false), 1);

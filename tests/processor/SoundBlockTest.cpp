@@ -33,7 +33,7 @@ struct SoundBlock
     {
         proc->readSound(126.0);
         proc->renderSound(buffer, n);
-        proc->samplePos += n;
+        proc->sequencer.endBlock(n);
     }
 
     // A fixed little scene: acid notes, a chord and a few drum hits at known times.
@@ -143,7 +143,7 @@ TEST(SoundBlockRender, DrumsRenderInBlocksUpTo8192Frames)
     s.render(big, 8193); // too long for the drum scratch: the hit stays queued
     EXPECT_EQ(s.proc->beat.triggers.count, 1);
     juce::AudioBuffer<float> buffer(2, 8192);
-    s.proc->beat.triggers.items[0].time = s.proc->samplePos + 100;
+    s.proc->beat.triggers.items[0].time = s.proc->sequencer.samplePosition() + 100;
     s.render(buffer, 8192);
     EXPECT_EQ(s.proc->beat.triggers.count, 0);
     EXPECT_GT(rms(buffer.getReadPointer(0), 8192), 0.01);
@@ -250,8 +250,8 @@ TEST(SoundBlockMeters, PublishedBandsSeparateLowAndHigh)
         juce::AudioBuffer<float> buffer(2, 480);
         for (int b = 0; b < 50; ++b) // half a second: the 60 ms smoothing has settled
         {
-            fillSine(buffer, 0, c.hz, 48000.0, 0.3f, s.proc->samplePos);
-            fillSine(buffer, 1, c.hz, 48000.0, 0.3f, s.proc->samplePos);
+            fillSine(buffer, 0, c.hz, 48000.0, 0.3f, s.proc->sequencer.samplePosition());
+            fillSine(buffer, 1, c.hz, 48000.0, 0.3f, s.proc->sequencer.samplePosition());
             s.render(buffer, 480);
         }
         const float low = s.proc->bandLow.load(), high = s.proc->bandHigh.load();

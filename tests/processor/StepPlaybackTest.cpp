@@ -148,7 +148,7 @@ TEST(StepPlayback, EveryNoteOnGetsExactlyOneNoteOffThroughRandomPlay)
                 h.set(k.id, k.integral ? float(std::round(v)) : float(v));
                 break;
             }
-            case 4: proc.playRequest = !proc.playRequest.load(); break;
+            case 4: proc.sequencer.togglePlayRequest(); break;
             case 5:
                 hostSync = !hostSync;
                 h.useHead(hostSync);
@@ -157,14 +157,14 @@ TEST(StepPlayback, EveryNoteOnGetsExactlyOneNoteOffThroughRandomPlay)
             case 7:
             {
                 const juce::SpinLock::ScopedLockType lock(proc.engineLock);
-                proc.releaseAll(proc.samplePos);
+                proc.releaseAll(proc.sequencer.samplePosition());
                 // Nothing is left to start, and every sounding note has its note-off queued now.
                 std::set<int> offs;
                 for (int i = 0; i < proc.midiOut.noteQueue().count; ++i)
                 {
                     const auto& e = proc.midiOut.noteQueue().items[size_t(i)];
                     ASSERT_EQ(e.value, 0) << "seed " << seed;
-                    ASSERT_EQ(e.time, proc.samplePos) << "seed " << seed;
+                    ASSERT_EQ(e.time, proc.sequencer.samplePosition()) << "seed " << seed;
                     if (e.isCC == 0)
                         offs.insert((e.channel - 1) * 128 + e.number);
                 }
@@ -181,7 +181,7 @@ TEST(StepPlayback, EveryNoteOnGetsExactlyOneNoteOffThroughRandomPlay)
             const auto fault = pairingFault(h.out, false);
             ASSERT_TRUE(fault.empty()) << "seed " << seed << " at " << h.now << ": " << fault;
         }
-        proc.playRequest = false;
+        proc.sequencer.requestPlay(false);
         h.runFor(juce::int64(sr), 512);
         const auto fault = pairingFault(h.out, true);
         EXPECT_TRUE(fault.empty()) << "seed " << seed << ": " << fault;

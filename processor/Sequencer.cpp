@@ -1,0 +1,159 @@
+// The transport and the three step clocks. Audio thread; nothing here allocates.
+#include "processor/Sequencer.h"
+
+#include "processor/SequencerTypes.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace talvek
+{
+namespace
+{
+constexpr int ticksPerQuarter = 24;
+constexpr int ticksPerStep = 6;
+} // namespace
+
+void Sequencer::togglePlayRequest() noexcept
+{
+    bool was = playRequest.load();
+    while (!playRequest.compare_exchange_weak(was, !was)) {}
+}
+
+void Sequencer::clockTick(int32_t offset) noexcept
+{
+    auto& c = clockIn;
+    const int64_t t = samplePos + offset;
+    if (c.lastTickTime >= 0 && c.lastTickTime < t)
+    {
+        const double d = double(t - c.lastTickTime);
+        c.tickInterval = c.tickInterval <= 0.0 ? d : c.tickInterval + 0.1 * (d - c.tickInterval);
+    }
+    c.lastTickTime = t;
+    if (c.tickCount < maxTicks)
+        c.ticks[size_t(c.tickCount++)] = offset;
+}
+
+void Sequencer::clockStart() noexcept
+{
+    clockIn.running = true;
+    clockIn.tickIndex = 0;
+    clockIn.tickCount = 0; // ticks before the Start in this block belong to the old run
+    clockIn.lastTickTime = -1;
+}
+
+std::optional<double> Sequencer::clockBpm(double sampleRate) const noexcept
+{
+    if (!(clockIn.tickInterval > 0.0))
+        return std::nullopt;
+    return sampleRate * 60.0 / (clockIn.tickInterval * ticksPerQuarter);
+}
+
+void Sequencer::runBlock(const SequencerBlock& block, StepTarget& target)
+{
+    transport(block.mayRun && playRequest.load() && (!block.externalClock || clockIn.running), target);
+    if (running)
+        scheduleSteps(block, target);
+}
+
+void Sequencer::endBlock(int numSamples) noexcept
+{
+    samplePos += numSamples;
+    publishedRunning = running;
+}
+
+void Sequencer::transport(bool shouldRun, StepTarget& target)
+{
+    if (!shouldRun && running)
+    {
+        target.releaseAll(samplePos);
+        running = false;
+        target.transportStopped();
+    }
+    else if (shouldRun && !running)
+    {
+        running = true;
+        stepCounter = 0;
+        stepClock.globalStep = 0;
+        stepClock.nextStepTime = double(samplePos);
+        stepClock.internalEnd = samplePos;
+        stepClock.expectedPpq = -1.0;
+        target.transportStarted();
+    }
+}
+
+void Sequencer::scheduleSteps(const SequencerBlock& block, StepTarget& target)
+{
+    const double sps = block.sampleRate * 60.0 / block.bpm * 0.25;
+    if (block.hostSync)
+        hostSyncSteps(block, sps, target);
+    else if (block.externalClock)
+        midiClockSteps(sps, target);
+    else
+        internalClockSteps(block.numSamples, sps, target);
+}
+
+// The host's sixteenths: each step sits where its quarter-note position falls in the block.
+void Sequencer::hostSyncSteps(const SequencerBlock& block, double sps, StepTarget& target)
+{
+    auto& clock = stepClock;
+    const double ppq = block.ppq;
+    const double beatsPerSample = block.bpm / 60.0 / block.sampleRate;
+    const bool jump = clock.expectedPpq >= 0.0 && std::abs(ppq - clock.expectedPpq) > 0.01;
+    if (jump)
+        target.releaseAll(samplePos);
+    int64_t i = int64_t(std::ceil(ppq * 4.0 - 1e-7));
+    if (!jump && clock.expectedPpq >= 0.0)
+        i = std::max<int64_t>(i, clock.lastHostStep + 1); // never play a step twice
+    for (;;)
+    {
+        const double offset = (double(i) * 0.25 - ppq) / beatsPerSample;
+        if (!(offset < double(block.numSamples)))
+            break;
+        const int len = target.patternLength();
+        target.playStep(int(floorMod(i, len)), samplePos + std::max<int64_t>(std::llround(offset), 0), sps, i);
+        clock.lastHostStep = i;
+        ++i;
+    }
+    clock.expectedPpq = ppq + double(block.numSamples) * beatsPerSample;
+}
+
+// Every sixth tick after a Start plays a step, at the tick's time.
+void Sequencer::midiClockSteps(double sps, StepTarget& target)
+{
+    for (int k = 0; k < clockIn.tickCount; ++k)
+    {
+        const bool step = clockIn.tickIndex % ticksPerStep == 0;
+        ++clockIn.tickIndex;
+        if (step)
+            nextCounterStep(samplePos + clockIn.ticks[size_t(k)], sps, target);
+    }
+}
+
+// The next step is kept as an absolute time, so where a block boundary falls never changes how
+// a step time rounds. Blocks run by another clock in between move it along: the internal clock
+// resumes with the distance to its next step it had.
+void Sequencer::internalClockSteps(int numSamples, double sps, StepTarget& target)
+{
+    auto& clock = stepClock;
+    if (clock.internalEnd >= 0 && clock.internalEnd != samplePos)
+        clock.nextStepTime += double(samplePos - clock.internalEnd);
+    clock.internalEnd = samplePos + numSamples;
+    const double blockEnd = double(samplePos + numSamples);
+    while (clock.nextStepTime < blockEnd)
+    {
+        nextCounterStep(std::max(samplePos, int64_t(std::floor(clock.nextStepTime))), sps, target);
+        clock.nextStepTime += sps;
+    }
+}
+
+void Sequencer::nextCounterStep(int64_t time, double sps, StepTarget& target)
+{
+    const int len = target.patternLength();
+    if (stepCounter >= len || stepCounter < 0)
+        stepCounter = 0;
+    target.playStep(stepCounter, time, sps, stepClock.globalStep);
+    ++stepClock.globalStep;
+    stepCounter = (stepCounter + 1) % len;
+}
+} // namespace talvek
