@@ -61,13 +61,14 @@ talvek_add_tests_per_file(sound sound LABELS unit sound LIBS talvek_sound)
 foreach(stem IN ITEMS DrumsTest ReverbTest SynthRenderTest)
   talvek_link_probe(sound_${stem})
 endforeach()
-# Step playback on its own, without JUCE (ctest -L player).
-file(GLOB player_srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/processor/StepPlayer*Test.cpp)
+# Step playback and the step clock on their own, without JUCE (ctest -L player).
+file(GLOB player_srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/processor/StepPlayer*Test.cpp
+  ${PROJECT_SOURCE_DIR}/tests/processor/Sequencer*Test.cpp)
 talvek_add_test(talvek_player_tests LABELS unit player LIBS talvek_player SOURCES ${player_srcs})
 
 if(TALVEK_WITH_JUCE)
   talvek_add_tests(talvek_processor_tests processor LABELS unit processor LIBS talvek
-    EXCLUDE "/(AllocProbe|StepPlayer)[^/]*Test\\.cpp$")
+    EXCLUDE "/(AllocProbe|StepPlayer|Sequencer)[^/]*Test\\.cpp$")
   # The allocation probe replaces the process's allocation functions: its scenes get their own
   # executable (ctest -L probe).
   file(GLOB probe_srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/processor/AllocProbe*Test.cpp)

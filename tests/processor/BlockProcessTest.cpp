@@ -1,5 +1,6 @@
-// Block processing as a host drives it: the clocks that schedule the steps (internal, host play
-// head in its several forms, incoming MIDI clock), the transport, keyboard play and root input.
+// Block processing as a host drives it: the play head in its several forms and the incoming MIDI
+// clock reaching the step clock, the same MIDI at every block size, bypass, keyboard play and
+// root input. The step clock's own timing is tested on its own (SequencerTest.cpp).
 #include "processor/HostPosition.h"
 #include "support/BlockHarness.h"
 #include "support/Fixtures.h"
@@ -95,20 +96,12 @@ TEST(BlockProcess, TheSameTimelineGivesTheSameMidiAtEveryBlockSize)
     }
 }
 
-TEST(BlockProcess, InternalClockPlaysASixteenthEverySixThousandSamplesAt120)
-{
-    StepProbe p;
-    p.proc.internalBpm = 120.0f;
-    p.h.runFor(16 * stepAt120, 512);
-    EXPECT_EQ(p.h.onTimes(1), multiples(0, stepAt120, 16));
-    EXPECT_FLOAT_EQ(p.proc.effectiveBpm.load(), 120.0f);
-}
-
 TEST(BlockProcess, HostPlayHeadCases)
 {
     struct Case
     {
         const char* name;
+        bool head;
         std::optional<double> bpm;
         bool ppq, samples, playing;
         double ppqAtZero;
@@ -116,16 +109,18 @@ TEST(BlockProcess, HostPlayHeadCases)
         float effectiveBpm;
     };
     const Case cases[] = {
-        { "tempo and quarter notes", 120.0, true, true, true, 0.0, multiples(0, 6000, 4), 120.0f },
+        // The internal clock at its own tempo, with no play head to ask.
+        { "no play head", false, std::nullopt, false, false, true, 0.0, multiples(0, 6000, 4), 120.0f },
+        { "tempo and quarter notes", true, 120.0, true, true, true, 0.0, multiples(0, 6000, 4), 120.0f },
         // JUCE's LV2 wrapper: the position comes from the sample time alone.
-        { "tempo and samples only", 120.0, false, true, true, 0.0, multiples(0, 6000, 4), 120.0f },
+        { "tempo and samples only", true, 120.0, false, true, true, 0.0, multiples(0, 6000, 4), 120.0f },
         // A tempo alone: the internal clock at that tempo, not the first step once a block.
-        { "tempo without any position", 120.0, false, false, true, 0.0, multiples(0, 6000, 4), 120.0f },
-        { "just before a beat", 120.0, true, true, true, 0.9999999, multiples(0, 6000, 4), 120.0f },
-        { "host stopped", 120.0, true, true, false, 0.0, std::vector<juce::int64> {}, 120.0f },
-        { "no tempo: internal clock", std::nullopt, true, true, true, 0.0, multiples(0, 6000, 4), 120.0f },
-        { "slow host", 10.0, true, true, true, 0.0, std::nullopt, 20.0f },
-        { "fast host", 500.0, true, true, true, 0.0, std::nullopt, 400.0f },
+        { "tempo without any position", true, 120.0, false, false, true, 0.0, multiples(0, 6000, 4), 120.0f },
+        { "just before a beat", true, 120.0, true, true, true, 0.9999999, multiples(0, 6000, 4), 120.0f },
+        { "host stopped", true, 120.0, true, true, false, 0.0, std::vector<juce::int64> {}, 120.0f },
+        { "no tempo: internal clock", true, std::nullopt, true, true, true, 0.0, multiples(0, 6000, 4), 120.0f },
+        { "slow host", true, 10.0, true, true, true, 0.0, std::nullopt, 20.0f },
+        { "fast host", true, 500.0, true, true, true, 0.0, std::nullopt, 400.0f },
     };
     for (const auto& c : cases)
     {
@@ -135,7 +130,7 @@ TEST(BlockProcess, HostPlayHeadCases)
         p.h.head.givesSamples = c.samples;
         p.h.head.playing = c.playing;
         p.h.head.ppqAtZero = c.ppqAtZero;
-        p.h.useHead(true);
+        p.h.useHead(c.head);
         p.h.runFor(24000, 256);
         if (c.expected)
         {
@@ -143,64 +138,6 @@ TEST(BlockProcess, HostPlayHeadCases)
         }
         EXPECT_FLOAT_EQ(p.proc.effectiveBpm.load(), c.effectiveBpm) << c.name;
     }
-}
-
-TEST(BlockProcess, APositionJustBeforeABeatPlaysThatBeatsStepAtTheBlockStart)
-{
-    StepProbe p;
-    p.h.head.bpm = 120.0;
-    p.h.head.ppqAtZero = 0.9999999;
-    p.h.useHead(true);
-    p.h.runFor(100, 100);
-    EXPECT_EQ(p.proc.publishedGlobalStep.load(), 4);
-    EXPECT_EQ(p.proc.publishedStep.load(), 4);
-}
-
-TEST(BlockProcess, PreRollStepsAreNegativeButEveryIndexDerivedFromThemIsNot)
-{
-    StepProbe p;
-    p.h.set("dubOn", 1.0f);
-    p.h.set("dubRate", 2.0f);
-    p.h.set("beatOn", 1.0f);
-    p.h.head.bpm = 120.0;
-    p.h.head.ppqAtZero = -2.25; // nine sixteenths of count-in
-    p.h.useHead(true);
-    std::vector<int> steps, beatSteps, dubSteps;
-    for (int i = 0; i < 14; ++i)
-    {
-        p.h.runFor(stepAt120, 6000);
-        steps.push_back(p.proc.publishedStep.load());
-        beatSteps.push_back(p.proc.publishedBeatStep.load());
-        dubSteps.push_back(p.proc.publishedDubStep.load());
-    }
-    const std::vector<int> wantSteps { 7, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4 };
-    EXPECT_EQ(steps, wantSteps);
-    EXPECT_EQ(beatSteps, wantSteps); // global step mod 16, also below zero
-    for (int d : dubSteps)
-        EXPECT_GE(d, 0);
-    EXPECT_EQ(p.h.onTimes(1), multiples(0, stepAt120, 14));
-}
-
-TEST(BlockProcess, AHostJumpReleasesTheNotesAndPlaysTheLoopStartInTheSameBlock)
-{
-    StepProbe p;
-    p.h.set("gate", 1.0f);
-    p.h.head.bpm = 120.0;
-    p.h.useHead(true);
-    p.h.runTo(3 * stepAt120 + 100, 512); // step 3 sounds
-    // The host loops back to bar start: the position falls by three steps' worth.
-    p.h.head.ppqAtZero -= double(3 * stepAt120 + 100) / 24000.0;
-    const juce::int64 jumpAt = p.h.now;
-    p.h.processOne(512);
-    bool offAtJump = false, stepAtJump = false;
-    for (const auto& e : p.h.out)
-    {
-        offAtJump = offAtJump || (e.time == jumpAt && e.isNoteOff() && e.channel() == 1);
-        stepAtJump = stepAtJump || (e.time == jumpAt && e.isNoteOn() && e.channel() == 1);
-    }
-    EXPECT_TRUE(offAtJump);
-    EXPECT_TRUE(stepAtJump);
-    EXPECT_EQ(p.proc.publishedStep.load(), 0);
 }
 
 TEST(BlockProcess, AHostBypassEndsEverySoundingNoteOnceAndStaysSilent)

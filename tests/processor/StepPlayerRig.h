@@ -148,7 +148,6 @@ public:
     double samplesPerStep = 6000.0; // 120 BPM at 48 kHz
     std::vector<OutEvent> out;
 
-private:
     // What the MIDI output takes from the queue in a block ending at `end`.
     void emitBefore(int64_t end)
     {
@@ -165,6 +164,7 @@ private:
         timeline.count = 0;
     }
 
+private:
     int64_t next = 0;
     int position = 0;
 };
