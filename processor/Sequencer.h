@@ -4,7 +4,8 @@
 // internal clock. It hands every step to a StepTarget (step playback) and ends the sounding
 // notes on stop and on a jump of the host's position. Plain C++ with no host library: the
 // processor reads the play head and the incoming MIDI and passes them in as plain values.
-// Audio thread, except the play request, which any thread may set.
+// Audio thread, except the play request, which any thread may set, and the published transport
+// state, which any thread may read.
 
 #include <array>
 #include <atomic>
