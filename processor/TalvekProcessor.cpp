@@ -22,8 +22,21 @@ void storeAll(Array& a, Value v)
 }
 } // namespace
 
+namespace
+{
+// The message thread held still, when there is one and the caller is not on it.
+std::unique_ptr<juce::MessageManagerLock> lockMessageThreadIfElsewhere()
+{
+    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+    if (mm == nullptr || mm->isThisTheMessageThread())
+        return nullptr;
+    return std::make_unique<juce::MessageManagerLock>();
+}
+} // namespace
+
 TalvekProcessor::TalvekProcessor()
     : juce::AudioProcessor(BusesProperties().withOutput(juce::String::fromUTF8("Sa\xc3\xad" "da"), juce::AudioChannelSet::stereo(), true)),
+      offThreadLock(lockMessageThreadIfElsewhere()),
       parameters(*this, nullptr, juce::Identifier("TALVEK"), talvek::createLayout()),
       isStandalone(wrapperType == juce::AudioProcessor::wrapperType_Standalone)
 {
@@ -51,10 +64,12 @@ TalvekProcessor::TalvekProcessor()
     dataFolder = juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory).getChildFile("TALVEK");
 
     startTimerHz(60);
+    offThreadLock.reset(); // built whole: the message thread may call in from here on
 }
 
 TalvekProcessor::~TalvekProcessor()
 {
+    offThreadLock = lockMessageThreadIfElsewhere();
     stopTimer();
     // The Launchpad owner slot must never point at a destroyed instance.
     auto* self = this;

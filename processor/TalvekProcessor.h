@@ -39,6 +39,7 @@
 
 #include <array>
 #include <atomic>
+#include <memory>
 
 namespace talvek
 {
@@ -203,6 +204,13 @@ public:
 
     // Members in the order they are built; the destructor takes them down in reverse. Each
     // comment names the thread that writes; "any thread" members are atomics.
+
+    // Held while an instance is built or destroyed off the message thread (an LV2 host makes and
+    // tears down plug-ins on its own thread), so that no timer callback of this instance or of its
+    // parameter tree runs on a half-built or freed object: the tree starts its timer before it
+    // has all its parameters. Declared first: taken before any member is built, and on teardown
+    // let go only after every member below is gone.
+    std::unique_ptr<juce::MessageManagerLock> offThreadLock;
 
     // Host parameters and mode: the tree is the host's; isStandalone is fixed at construction.
     juce::AudioProcessorValueTreeState parameters;
