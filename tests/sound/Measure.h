@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstddef>
 #include <vector>
 
@@ -66,6 +67,48 @@ inline double peakFrequency(const std::vector<float>& x, size_t begin, size_t en
     const double coarse = std::max(step, 0.5 * lobe);
     const double c = scan(lo, hi, coarse);
     return scan(std::max(lo, c - coarse), std::min(hi, c + coarse), step);
+}
+
+// Magnitudes of the Hann-windowed spectrum of x[begin, begin + n), n a power of two: bin i is
+// i x sampleRate / n Hz, scaled like magnitudeAt (a pure sine of amplitude A reads about A).
+inline std::vector<double> magnitudeSpectrum(const std::vector<float>& x, size_t begin, size_t n)
+{
+    const double pi = 3.14159265358979323846;
+    std::vector<std::complex<double>> a(n);
+    double wsum = 0.0;
+    for (size_t i = 0; i < n; ++i)
+    {
+        const double w = 0.5 - 0.5 * std::cos(2.0 * pi * static_cast<double>(i) / static_cast<double>(n));
+        a[i] = w * static_cast<double>(x[begin + i]);
+        wsum += w;
+    }
+    for (size_t i = 1, j = 0; i < n; ++i) // bit-reversed order, then iterative radix-2
+    {
+        size_t bit = n >> 1;
+        for (; j & bit; bit >>= 1)
+            j ^= bit;
+        j ^= bit;
+        if (i < j)
+            std::swap(a[i], a[j]);
+    }
+    for (size_t len = 2; len <= n; len <<= 1)
+    {
+        const std::complex<double> step = std::polar(1.0, -2.0 * pi / static_cast<double>(len));
+        for (size_t i = 0; i < n; i += len)
+        {
+            std::complex<double> w(1.0);
+            for (size_t k = 0; k < len / 2; ++k, w *= step)
+            {
+                const auto u = a[i + k], v = a[i + k + len / 2] * w;
+                a[i + k] = u + v;
+                a[i + k + len / 2] = u - v;
+            }
+        }
+    }
+    std::vector<double> m(n / 2);
+    for (size_t i = 0; i < n / 2; ++i)
+        m[i] = 2.0 * std::abs(a[i]) / wsum;
+    return m;
 }
 
 // Times (in samples, fractional) of the upward zero crossings in x[begin, end).

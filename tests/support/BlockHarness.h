@@ -9,6 +9,7 @@
 #include "processor/TalvekProcessor.h"
 #include "support/PlainParam.h"
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -123,6 +124,9 @@ public:
             proc.processBlock(buffer, midi);
         for (const auto meta : midi)
             out.push_back({ now + meta.samplePosition, std::vector<juce::uint8>(meta.data, meta.data + meta.numBytes) });
+        if (keepAudio)
+            for (int ch = 0; ch < 2; ++ch)
+                audio[size_t(ch)].insert(audio[size_t(ch)].end(), buffer.getReadPointer(ch), buffer.getReadPointer(ch) + n);
         now += n;
     }
 
@@ -160,6 +164,8 @@ public:
     bool bypassed = false; // the host's bypass: processBlockBypassed instead of processBlock
     juce::int64 now = 0;
     std::vector<MidiEvent> out;
+    bool keepAudio = false;                    // collect every rendered block into audio
+    std::array<std::vector<float>, 2> audio;   // left, right from sample 0
 
 private:
     juce::AudioBuffer<float> buffer;
