@@ -88,8 +88,8 @@ for entry in "${mutants[@]}"; do
     rows+=("$name|SURVIVED|-")
     survivors=$((survivors + 1))
   else
-    first=$(grep -m1 -E '^\s+[0-9]+ - .*\((Failed|Timeout|SEGFAULT|Subprocess aborted|Exception)' "$log" \
-            | sed -E 's/^\s+[0-9]+ - //; s/ \(.*$//' || true)
+    # The first test to finish failing, from ctest's progress lines ("Test #12: Name ...***Failed").
+    first=$(grep -m1 -E 'Test +#[0-9]+: .*\*\*\*' "$log" | sed -E 's/^.*Test +#[0-9]+: //; s/ \.+.*$//' || true)
     rows+=("$name|killed|${first:-see ctest output}")
   fi
 done
