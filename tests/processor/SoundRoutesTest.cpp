@@ -189,6 +189,16 @@ std::vector<double> energyEnvelope(const std::vector<float>& x, size_t w)
     return e;
 }
 
+// Where an envelope first reaches a third of its peak within [b, e).
+double onset(const std::vector<double>& envelope, size_t b, size_t e)
+{
+    const double peak = *std::max_element(envelope.begin() + long(b), envelope.begin() + long(e));
+    size_t i = b;
+    while (i < e && envelope[i] < peak / 3.0)
+        ++i;
+    return double(i);
+}
+
 Settings with(Settings s, const Settings& more)
 {
     s.insert(s.end(), more.begin(), more.end());
@@ -279,26 +289,14 @@ TEST_P(RateCase, DelayEchoSpacingAndFeedbackRatio)
                               t0 + 3.0 * T + 0.2, false, { { t0, burst, 1, note } }, sr);
         ASSERT_LT(talvek::test::peakAbs(t.left, 0, t.left.size()), 0.25); // the compressor stays out
 
-        // Spacing: the lag, near one delay time, at which the output's energy envelope best
-        // matches the dry note's (the waveform itself repeats every cycle of the note, and the
-        // low cut turns its phase, so it is the envelope that dates an echo).
-        const auto envelope = energyEnvelope(t.left, size_t(0.002 * sr));
-        const size_t b = t.at(t0 - 0.01), n = size_t((burst + 0.03) * sr);
-        const size_t lo = size_t(0.8 * T * sr), hi = size_t(1.2 * T * sr);
-        size_t bestLag = lo;
-        double best = -1e300;
-        for (size_t lag = lo; lag <= hi; ++lag)
-        {
-            double s = 0.0;
-            for (size_t i = 0; i < n; ++i)
-                s += envelope[b + i] * envelope[b + lag + i];
-            if (s > best)
-            {
-                best = s;
-                bestLag = lag;
-            }
-        }
-        EXPECT_NEAR(double(bestLag) / sr, T, 0.002);
+        // Spacing: from the dry note's onset to the first echo's, each where its energy envelope
+        // first reaches a third of its peak (the waveform itself repeats every cycle of the note,
+        // and the low cut turns its phase, so it is the envelope that dates an echo).
+        const auto envelope = energyEnvelope(t.left, size_t(0.001 * sr));
+        const double dry = onset(envelope, t.at(t0 - 0.005), t.at(t0 + burst));
+        const double echo = onset(envelope, t.at(t0 + 0.8 * T), t.at(t0 + 1.2 * T + burst));
+        const double spacing = echo - dry;
+        EXPECT_NEAR(spacing / sr, T, 0.002);
 
         // Ratio: the same harmonic in the first three echoes.
         const double hp = 1.0 / std::sqrt(1.0 + std::pow(delayLowCutHz / probeHz, 4.0));
