@@ -29,7 +29,7 @@ double acidCutoffHz(double knob) { return 60.0 * std::exp2(7.5 * knob); }
 double chordCutoffHz(double knob) { return 60.0 * std::exp2(7.5 * knob); }
 double delayFeedbackGain(double fb) { return fb * 0.95; }        // with no tape age
 double delayToneHz(double tone) { return 500.0 * std::exp2(4.5 * tone); }
-constexpr double delayLowCutHz = 220.0;                          // low cut at 0
+double delayLowCutHz(double low) { return 220.0 * std::exp2(4.0 * low); }
 double delaySeconds(int index, double bpm)
 {
     const double beats[7] = { 0.5, 0.75, 1.0, 1.5, 2.0, 3.0, 4.0 };
@@ -270,22 +270,32 @@ TEST_P(RateCase, AcidResonanceRaisesThePeakAtTheCutoff)
 }
 
 // One short note into the delay: the echoes come one delay time apart (the time index in beats at
-// the host's tempo), and each is the feedback gain (fb x 0.95, times the two filters' loss at the
-// measured harmonic) times the one before.
+// the host's tempo), and each is the one before times the feedback gain (fb x 0.95) and the loss
+// of the two filters in the loop (the tone's low-pass at 500 Hz x 2^(4.5 x tone), the low cut at
+// 220 Hz x 2^(4 x low)) at the measured harmonic.
 TEST_P(RateCase, DelayEchoSpacingAndFeedbackRatio)
 {
     const double sr = GetParam();
-    struct Case { int dly; float fb; };
-    const Case cases[] = { { 1, 0.5f }, { 4, 0.8f } };
+    struct Case { int dly; float fb, tone, low; };
+    const Case cases[] = {
+        { 1, 0.5f, 1.0f, 0.0f }, // both filters far from the measured harmonic
+        { 4, 0.8f, 1.0f, 0.0f },
+        { 2, 0.7f, 0.3f, 0.0f }, // the tone's low-pass just below it
+        { 2, 0.7f, 1.0f, 0.6f }, // the low cut just below it
+    };
     const double t0 = 0.05, burst = 0.06;
-    const int note = 57; // 220 Hz: its sixth harmonic sits where both delay filters are flat
+    const int note = 57; // 220 Hz; the ratio is read at its sixth harmonic
     const double probeHz = 6.0 * noteHz(note);
+    // The two filters in the loop are second-order Butterworth sections (bilinear, so the
+    // frequencies are warped by tan).
+    auto warped = [sr](double hz) { return std::tan(pi * std::min(hz, 0.45 * sr) / sr); };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(::testing::Message() << "dly " << c.dly << " fb " << c.fb << " at " << sr);
+        SCOPED_TRACE(::testing::Message() << "dly " << c.dly << " fb " << c.fb << " tone " << c.tone << " low " << c.low
+                                          << " at " << sr);
         const double T = delaySeconds(c.dly, tempo);
         const Take t = render({ { "midiPlay", 1.0f }, { "acidSend", 1.0f }, { "fb", c.fb }, { "dly", float(c.dly) },
-                                { "tone", 1.0f }, { "dlyLow", 0.0f }, { "cutoff", 0.6f }, { "reso", 0.3f } },
+                                { "tone", c.tone }, { "dlyLow", c.low }, { "cutoff", 0.6f }, { "reso", 0.3f } },
                               t0 + 3.0 * T + 0.2, false, { { t0, burst, 1, note } }, sr);
         ASSERT_LT(talvek::test::peakAbs(t.left, 0, t.left.size()), 0.25); // the compressor stays out
 
@@ -299,8 +309,8 @@ TEST_P(RateCase, DelayEchoSpacingAndFeedbackRatio)
         EXPECT_NEAR(spacing / sr, T, 0.002);
 
         // Ratio: the same harmonic in the first three echoes.
-        const double hp = 1.0 / std::sqrt(1.0 + std::pow(delayLowCutHz / probeHz, 4.0));
-        const double lp = 1.0 / std::sqrt(1.0 + std::pow(probeHz / delayToneHz(1.0), 4.0));
+        const double hp = 1.0 / std::sqrt(1.0 + std::pow(warped(delayLowCutHz(c.low)) / warped(probeHz), 4.0));
+        const double lp = 1.0 / std::sqrt(1.0 + std::pow(warped(probeHz) / warped(delayToneHz(c.tone)), 4.0));
         const double want = delayFeedbackGain(c.fb) * hp * lp;
         double level[3];
         for (int k = 0; k < 3; ++k)
@@ -349,38 +359,74 @@ TEST(SoundRoutes, ReverbSizeSetsTheDecayTime)
     }
 }
 
-// The chord cutoff knob moves the chord filter's resonance (Q 17.6 at full resonance, no
-// envelope) as 60 Hz x 2^(7.5 x knob): the strongest line of the chords' spectrum, with the
-// saws' 1/f fall undone, sits at the cutoff.
+// Chords with no filter envelope, sequenced on every step, and the strongest line of their
+// spectrum between lo and hi Hz with the saws' 1/f fall undone (so a line's level is the chord
+// filter's gain there, up to the note it belongs to).
+struct Line
+{
+    double hz = 0.0, level = 0.0;
+};
+
+Line strongestChordLine(const Take& t, double lo, double hi)
+{
+    const size_t n = size_t(1) << 16;
+    const auto spectrum = talvek::test::magnitudeSpectrum(t.left, t.at(0.5), n);
+    Line best;
+    for (size_t bin = 1; bin < spectrum.size(); ++bin)
+    {
+        const double f = double(bin) * t.sr / double(n);
+        if (f >= lo && f <= hi && f * spectrum[bin] > best.level)
+            best = { f, f * spectrum[bin] };
+    }
+    return best;
+}
+
+Take renderChords(float cutoff, float reso)
+{
+    return render({ { "acidOn", 0.0f }, { "dubOn", 1.0f }, { "dubReso", reso }, { "dubEnv", 0.0f }, { "dubAttack", 0.0f },
+                    { "dubDecay", 0.6f }, { "dubDensity", 1.0f }, { "chord", 3.0f }, { "dubOct", -1.0f },
+                    { "padLevel", 0.0f }, { "dubCutoff", cutoff } },
+                  2.0, true);
+}
+
+// The chord cutoff knob moves the chord filter's resonance (at full resonance) as
+// 60 Hz x 2^(7.5 x knob): the strongest line sits at the cutoff.
 TEST(SoundRoutes, ChordCutoffMovesTheResonanceAlongItsCurve)
 {
     const double knobs[2] = { 0.45, 0.65 };
     double measured[2] {};
     for (int i = 0; i < 2; ++i)
     {
-        const Take t = render({ { "acidOn", 0.0f }, { "dubOn", 1.0f }, { "dubReso", 1.0f }, { "dubEnv", 0.0f },
-                                { "dubAttack", 0.0f }, { "dubDecay", 0.6f }, { "dubDensity", 1.0f }, { "chord", 3.0f },
-                                { "dubOct", -1.0f }, { "padLevel", 0.0f }, { "dubCutoff", float(knobs[i]) } },
-                              2.0, true);
+        const Take t = renderChords(float(knobs[i]), 1.0f);
         ASSERT_GE(t.notesOn(2).size(), 3u);
         const double want = chordCutoffHz(knobs[i]);
-        const size_t n = size_t(1) << 16;
-        const auto spectrum = talvek::test::magnitudeSpectrum(t.left, t.at(0.5), n);
-        double best = 0.0, bestHz = 0.0;
-        for (size_t bin = 1; bin < spectrum.size(); ++bin)
-        {
-            const double f = double(bin) * t.sr / double(n);
-            if (f >= 0.6 * want && f <= 1.6 * want && f * spectrum[bin] > best)
-            {
-                best = f * spectrum[bin];
-                bestHz = f;
-            }
-        }
-        measured[i] = bestHz;
-        EXPECT_NEAR(bestHz / want, 1.0, 0.06) << "knob " << knobs[i] << ": " << bestHz << " Hz, the curve says " << want;
+        measured[i] = strongestChordLine(t, 0.6 * want, 1.6 * want).hz;
+        EXPECT_NEAR(measured[i] / want, 1.0, 0.06)
+            << "knob " << knobs[i] << ": " << measured[i] << " Hz, the curve says " << want;
     }
     const double want = chordCutoffHz(knobs[1]) / chordCutoffHz(knobs[0]);
     EXPECT_NEAR(measured[1] / measured[0] / want, 1.0, 0.08);
+}
+
+// The chord resonance knob sets the filter's Q, 2.2 x 2^(3 x (knob - 0.35) / 0.65), and a
+// two-pole low-pass peaks Q times above its pass band at the cutoff: from 0.35 to 1 the peak
+// over the pass band (a third to a half of the cutoff) grows by 20 log10(Q1 / Q0.35).
+TEST(SoundRoutes, ChordResonanceSetsThePeakOverThePassBand)
+{
+    auto q = [](double knob) { return 2.2 * std::exp2(3.0 * (knob - 0.35) / 0.65); };
+    const float knob = 0.55f;
+    const double fc = chordCutoffHz(knob);
+    double prominence[2] {};
+    const float resos[2] = { 0.35f, 1.0f };
+    for (int i = 0; i < 2; ++i)
+    {
+        const Take t = renderChords(knob, resos[i]);
+        const Line peak = strongestChordLine(t, 0.9 * fc, 1.1 * fc);
+        const Line pass = strongestChordLine(t, fc / 3.0, fc / 2.0);
+        prominence[i] = 20.0 * std::log10(peak.level / pass.level);
+    }
+    EXPECT_NEAR(prominence[1] - prominence[0], 20.0 * std::log10(q(1.0) / q(0.35)), 4.0)
+        << "reso 0.35: " << prominence[0] << " dB, reso 1: " << prominence[1] << " dB";
 }
 
 // The kick's pitch, once its sweep has settled, is 40 + 25 x tune Hz: counted from zero crossings
