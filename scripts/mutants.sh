@@ -17,6 +17,8 @@ jobs=${TALVEK_JOBS:-6}
 mutants=(
   "acid-cutoff-curve|processor/StepPlayback.cpp|60.0 * std::exp2(7.5 * std::min(c, 1.0))|60.0 * std::exp2(7.0 * std::min(c, 1.0))|processor|host"
   "chord-cutoff-curve|processor/StepPlayback.cpp|double hz = c < 0.0 ? 60.0 : 60.0 * std::exp2(7.5 * c);|double hz = c < 0.0 ? 60.0 : 60.0 * std::exp2(7.0 * c);|processor|host"
+  "played-acid-cutoff|processor/BlockProcess.cpp|60.0 * std::exp2(7.5 * double(talvek::load(cache.cutoff)))|60.0 * std::exp2(7.0 * double(talvek::load(cache.cutoff)))|processor|host"
+  "played-chord-cutoff|processor/BlockProcess.cpp|60.0 * std::exp2(7.5 * double(talvek::load(cache.dubCutoff)))|60.0 * std::exp2(7.0 * double(talvek::load(cache.dubCutoff)))|processor|host"
   "delay-feedback-scale|sound/Synth.cpp|p.fb * (0.95 + 0.2 * clamp01(p.dlyAge))|p.fb * (0.85 + 0.2 * clamp01(p.dlyAge))|sound|processor|host"
   "delay-time-tempo|sound/Synth.cpp|beats[std::clamp(dly, 0, 6)] * 60.0 / tempo|beats[std::clamp(dly, 0, 6)] * 60.0 / 126.0|sound|processor|host"
   "delay-tone-curve|sound/Synth.cpp|500.0 * std::exp2(4.5 * p.tone)|500.0 * std::exp2(4.0 * p.tone)|sound|processor|host"

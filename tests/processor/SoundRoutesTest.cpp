@@ -158,18 +158,29 @@ Resonance resonanceOf(const Response& r, double lo, double passTop)
     return out;
 }
 
-// The resonance of every sequenced acid note (channel 1), each measured inside its own step.
-std::vector<Resonance> acidNoteResonances(const Take& t, double expectedHz)
+// An acid note: when it starts and which it is.
+using Note = std::pair<juce::int64, int>;
+
+// The notes the sequencer played on channel 1, from the MIDI out.
+std::vector<Note> sequencedAcid(const Take& t)
+{
+    std::vector<Note> r;
+    for (const auto& on : t.notesOn(1))
+        r.push_back({ on.time, on.number() });
+    return r;
+}
+
+// The resonance of every acid note, each measured inside its own step.
+std::vector<Resonance> acidNoteResonances(const Take& t, const std::vector<Note>& notes, double expectedHz)
 {
     std::vector<Resonance> r;
-    for (const auto& on : t.notesOn(1))
+    for (const auto& [time, note] : notes)
     {
-        const size_t b = size_t(on.time) + size_t(0.02 * t.sr), e = size_t(on.time) + size_t(0.115 * t.sr);
+        const size_t b = size_t(time) + size_t(0.02 * t.sr), e = size_t(time) + size_t(0.105 * t.sr);
         if (e > t.left.size())
             continue;
-        const double f0 = noteHz(on.number());
-        r.push_back(resonanceOf(harmonicResponse(t.left, b, e, f0, t.sr, 4.0 * expectedHz), 0.4 * expectedHz,
-                                0.3 * expectedHz));
+        r.push_back(resonanceOf(harmonicResponse(t.left, b, e, noteHz(note), t.sr, 4.0 * expectedHz),
+                                0.4 * expectedHz, 0.3 * expectedHz));
     }
     return r;
 }
@@ -216,29 +227,44 @@ struct RateCase : ::testing::TestWithParam<double>
 } // namespace
 
 // The acid cutoff knob moves the filter's resonance as 60 Hz x 2^(7.5 x knob): at two knob
-// values, each peak where the curve puts it and the two a curve's ratio apart. The resonance
+// values, each peak where the curve puts it and the two a curve's ratio apart, whether the
+// sequencer or a player starts the notes. The resonance
 // lies within a few per cent of the nominal cutoff for this filter; the tolerance leaves room
 // for that and the harmonic spacing.
 TEST_P(RateCase, AcidCutoffMovesTheResonanceAlongItsCurve)
 {
     const double sr = GetParam();
-    const double knobs[2] = { 0.4, 0.7 };
-    double measured[2] {};
-    for (int i = 0; i < 2; ++i)
+    // Both roads to the acid voice: the sequencer's steps, and a line played in over MIDI.
+    std::vector<NoteIn> line;
+    for (int i = 0; i < 8; ++i)
+        line.push_back({ 0.05 + 0.125 * i, 0.11, 1, 33 + 5 * (i % 3) });
+    for (const bool played : { false, true })
     {
-        const Take t = render(with(resonantAcid, { { "cutoff", float(knobs[i]) } }), 2.0, true, {}, sr);
-        const auto notes = acidNoteResonances(t, acidCutoffHz(knobs[i]));
-        ASSERT_GE(notes.size(), 8u);
-        std::vector<double> hz;
-        for (const auto& n : notes)
-            hz.push_back(n.hz);
-        measured[i] = median(hz);
-        EXPECT_NEAR(measured[i] / acidCutoffHz(knobs[i]), 1.0, 0.07)
-            << "knob " << knobs[i] << " at " << sr << " Hz: resonance at " << measured[i] << " Hz, the curve says "
-            << acidCutoffHz(knobs[i]);
+        const double knobs[2] = { 0.4, 0.7 };
+        double measured[2] {};
+        for (int i = 0; i < 2; ++i)
+        {
+            SCOPED_TRACE(::testing::Message() << (played ? "played" : "sequenced") << ", knob " << knobs[i] << " at " << sr);
+            const Settings knob = { { "cutoff", float(knobs[i]) }, { "midiPlay", played ? 1.0f : 0.0f } };
+            const Take t = played ? render(with(resonantAcid, knob), 1.2, false, line, sr)
+                                  : render(with(resonantAcid, knob), 2.0, true, {}, sr);
+            std::vector<Note> notes = sequencedAcid(t);
+            if (played)
+                for (const auto& n : line)
+                    notes.push_back({ juce::int64(n.at * sr), n.note });
+            const auto heard = acidNoteResonances(t, notes, acidCutoffHz(knobs[i]));
+            ASSERT_GE(heard.size(), 8u);
+            std::vector<double> hz;
+            for (const auto& n : heard)
+                hz.push_back(n.hz);
+            measured[i] = median(hz);
+            EXPECT_NEAR(measured[i] / acidCutoffHz(knobs[i]), 1.0, 0.07)
+                << "resonance at " << measured[i] << " Hz, the curve says " << acidCutoffHz(knobs[i]);
+        }
+        const double want = acidCutoffHz(knobs[1]) / acidCutoffHz(knobs[0]);
+        EXPECT_NEAR(measured[1] / measured[0] / want, 1.0, 0.08)
+            << (played ? "played" : "sequenced") << ": ratio " << measured[1] / measured[0] << ", curve " << want;
     }
-    const double want = acidCutoffHz(knobs[1]) / acidCutoffHz(knobs[0]);
-    EXPECT_NEAR(measured[1] / measured[0] / want, 1.0, 0.08) << "ratio " << measured[1] / measured[0] << ", curve " << want;
 }
 
 // Resonance raises the peak at the cutoff: barely there at 0.2, well above the pass band at 0.9.
@@ -252,7 +278,7 @@ TEST_P(RateCase, AcidResonanceRaisesThePeakAtTheCutoff)
     {
         const Take t = render(with(resonantAcid, { { "cutoff", float(knob) }, { "reso", resos[i] } }), 2.0, true, {}, sr);
         std::vector<double> db, hz;
-        for (const auto& n : acidNoteResonances(t, acidCutoffHz(knob)))
+        for (const auto& n : acidNoteResonances(t, sequencedAcid(t), acidCutoffHz(knob)))
         {
             db.push_back(n.prominenceDb);
             hz.push_back(n.hz);
@@ -381,31 +407,45 @@ Line strongestChordLine(const Take& t, double lo, double hi)
     return best;
 }
 
-Take renderChords(float cutoff, float reso)
+// Chords from the sequencer, or played in over MIDI (three keys at once on channel 2, every
+// quarter second).
+Take renderChords(float cutoff, float reso, bool played = false)
 {
+    std::vector<NoteIn> keys;
+    if (played)
+        for (int i = 0; i < 8; ++i)
+            for (const int note : { 45, 48, 52 })
+                keys.push_back({ 0.05 + 0.25 * i, 0.2, 2, note + (i % 2) * 2 });
     return render({ { "acidOn", 0.0f }, { "dubOn", 1.0f }, { "dubReso", reso }, { "dubEnv", 0.0f }, { "dubAttack", 0.0f },
                     { "dubDecay", 0.6f }, { "dubDensity", 1.0f }, { "chord", 3.0f }, { "dubOct", -1.0f },
-                    { "padLevel", 0.0f }, { "dubCutoff", cutoff } },
-                  2.0, true);
+                    { "padLevel", 0.0f }, { "dubCutoff", cutoff }, { "midiPlay", played ? 1.0f : 0.0f } },
+                  2.0, !played, keys);
 }
 
 // The chord cutoff knob moves the chord filter's resonance (at full resonance) as
-// 60 Hz x 2^(7.5 x knob): the strongest line sits at the cutoff.
+// 60 Hz x 2^(7.5 x knob): the strongest line sits at the cutoff, whether the sequencer or a
+// player starts the chords.
 TEST(SoundRoutes, ChordCutoffMovesTheResonanceAlongItsCurve)
 {
-    const double knobs[2] = { 0.45, 0.65 };
-    double measured[2] {};
-    for (int i = 0; i < 2; ++i)
+    for (const bool played : { false, true })
     {
-        const Take t = renderChords(float(knobs[i]), 1.0f);
-        ASSERT_GE(t.notesOn(2).size(), 3u);
-        const double want = chordCutoffHz(knobs[i]);
-        measured[i] = strongestChordLine(t, 0.6 * want, 1.6 * want).hz;
-        EXPECT_NEAR(measured[i] / want, 1.0, 0.06)
-            << "knob " << knobs[i] << ": " << measured[i] << " Hz, the curve says " << want;
+        const double knobs[2] = { 0.45, 0.65 };
+        double measured[2] {};
+        for (int i = 0; i < 2; ++i)
+        {
+            SCOPED_TRACE(::testing::Message() << (played ? "played" : "sequenced") << ", knob " << knobs[i]);
+            const Take t = renderChords(float(knobs[i]), 1.0f, played);
+            if (!played)
+            {
+                ASSERT_GE(t.notesOn(2).size(), 3u);
+            }
+            const double want = chordCutoffHz(knobs[i]);
+            measured[i] = strongestChordLine(t, 0.6 * want, 1.6 * want).hz;
+            EXPECT_NEAR(measured[i] / want, 1.0, 0.06) << measured[i] << " Hz, the curve says " << want;
+        }
+        const double want = chordCutoffHz(knobs[1]) / chordCutoffHz(knobs[0]);
+        EXPECT_NEAR(measured[1] / measured[0] / want, 1.0, 0.08) << (played ? "played" : "sequenced");
     }
-    const double want = chordCutoffHz(knobs[1]) / chordCutoffHz(knobs[0]);
-    EXPECT_NEAR(measured[1] / measured[0] / want, 1.0, 0.08);
 }
 
 // The chord resonance knob sets the filter's Q, 2.2 x 2^(3 x (knob - 0.35) / 0.65), and a
