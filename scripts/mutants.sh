@@ -15,20 +15,18 @@ jobs=${TALVEK_JOBS:-6}
 
 # name | file | exact original text (once in the file) | replacement | ctest labels (regex)
 mutants=(
-  "acid-cutoff-curve|processor/StepPlayback.cpp|60.0 * std::exp2(7.5 * std::min(c, 1.0))|60.0 * std::exp2(7.0 * std::min(c, 1.0))|processor|host"
-  "chord-cutoff-curve|processor/StepPlayback.cpp|double hz = c < 0.0 ? 60.0 : 60.0 * std::exp2(7.5 * c);|double hz = c < 0.0 ? 60.0 : 60.0 * std::exp2(7.0 * c);|processor|host"
-  "played-acid-cutoff|processor/BlockProcess.cpp|60.0 * std::exp2(7.5 * double(talvek::load(cache.cutoff)))|60.0 * std::exp2(7.0 * double(talvek::load(cache.cutoff)))|processor|host"
-  "played-chord-cutoff|processor/BlockProcess.cpp|60.0 * std::exp2(7.5 * double(talvek::load(cache.dubCutoff)))|60.0 * std::exp2(7.0 * double(talvek::load(cache.dubCutoff)))|processor|host"
-  "delay-feedback-scale|sound/Synth.cpp|p.fb * (0.95 + 0.2 * clamp01(p.dlyAge))|p.fb * (0.85 + 0.2 * clamp01(p.dlyAge))|sound|processor|host"
-  "delay-time-tempo|sound/Synth.cpp|beats[std::clamp(dly, 0, 6)] * 60.0 / tempo|beats[std::clamp(dly, 0, 6)] * 60.0 / 126.0|sound|processor|host"
-  "delay-tone-curve|sound/Synth.cpp|500.0 * std::exp2(4.5 * p.tone)|500.0 * std::exp2(4.0 * p.tone)|sound|processor|host"
-  "delay-lowcut-curve|sound/Synth.cpp|220.0 * std::exp2(4.0 * clamp01(p.dlyLow))|220.0 * std::exp2(3.5 * clamp01(p.dlyLow))|sound|processor|host"
-  "chord-q-curve|sound/Synth.cpp|2.2 * std::exp2(3.0 * (clamp01(p.dubReso) - 0.35) / 0.65)|2.2 * std::exp2(2.0 * (clamp01(p.dubReso) - 0.35) / 0.65)|sound|processor|host"
-  "reverb-decay-curve|sound/Synth.cpp|1.2 * std::exp2(2.7 * clamp01(p.verbSize))|1.2 * std::exp2(2.2 * clamp01(p.verbSize))|sound|processor|host"
-  "master-volume-curve|sound/Synth.cpp|setTarget(volume, p.volume);|setTarget(volume, p.volume * p.volume);|sound|processor|host"
-  "acid-reso-field|sound/Synth.cpp|acid.reso = p.reso;|acid.reso = p.acid2Reso;|sound|processor|host"
-  "kick-tune-curve|sound/Drums.cpp|40.0 + 25.0 * clamp01(s.tune)|40.0 + 20.0 * clamp01(s.tune)|sound|processor|host"
-  "energy-cutoff-sign|processor/SoundSettings.cpp|+ 0.3 * up - 0.3 * down + filter)|+ 0.3 * up + 0.3 * down + filter)|processor|host"
+  "acid-cutoff-curve|sound/Acid303.h|60.0 * std::exp2(7.5 * std::min(c, 1.0))|60.0 * std::exp2(7.0 * std::min(c, 1.0))|sound|processor|player|host"
+  "chord-cutoff-curve|sound/Dub.h|share * 60.0 * std::exp2(7.5 * c)|share * 60.0 * std::exp2(7.0 * c)|sound|processor|player|host"
+  "chord-q-curve|sound/Dub.h|2.2 * std::exp2(3.0 * (clamp01(reso) - 0.35) / 0.65)|2.2 * std::exp2(2.0 * (clamp01(reso) - 0.35) / 0.65)|sound|processor|player|host"
+  "delay-feedback-scale|sound/Delay.h|fb * (0.95 + 0.2 * clamp01(age))|fb * (0.85 + 0.2 * clamp01(age))|sound|processor|player|host"
+  "delay-tone-curve|sound/Delay.h|500.0 * std::exp2(4.5 * tone)|500.0 * std::exp2(4.0 * tone)|sound|processor|player|host"
+  "delay-lowcut-curve|sound/Delay.h|220.0 * std::exp2(4.0 * clamp01(low))|220.0 * std::exp2(3.5 * clamp01(low))|sound|processor|player|host"
+  "delay-time-tempo|sound/Delay.cpp|beats[std::clamp(dly, 0, 6)] * 60.0 / tempo|beats[std::clamp(dly, 0, 6)] * 60.0 / 126.0|sound|processor|player|host"
+  "reverb-decay-curve|sound/Reverb.h|1.2 * std::exp2(2.7 * clamp01(size))|1.2 * std::exp2(2.2 * clamp01(size))|sound|processor|player|host"
+  "master-volume-curve|sound/Synth.cpp|setTarget(volume, p.volume);|setTarget(volume, p.volume * p.volume);|sound|processor|player|host"
+  "acid-reso-field|sound/Synth.cpp|acid.reso = p.reso;|acid.reso = p.acid2Reso;|sound|processor|player|host"
+  "kick-tune-curve|sound/Drums.h|40.0 + 25.0 * clamp01(tune)|40.0 + 20.0 * clamp01(tune)|sound|processor|player|host"
+  "energy-cutoff-sign|processor/SoundSettings.cpp|+ 0.3 * up - 0.3 * down + filter)|+ 0.3 * up + 0.3 * down + filter)|processor|player|host"
 )
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/talvek-mutants.XXXXXX")
