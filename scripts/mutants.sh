@@ -7,11 +7,16 @@
 #
 #   scripts/mutants.sh [NAME...]    run all mutants, or only the named ones
 #
-# TALVEK_JOBS (default 6) limits the build and test jobs. ccache is used when CMake finds it;
+# TALVEK_JOBS (default 6) limits the build and test jobs; TALVEK_MUTANT_TESTS, a ctest -R regular
+# expression, narrows the suites to the tests it names (to see whether those alone kill a mutant). ccache is used when CMake finds it;
 # CCACHE_BASEDIR is set to the scratch folder so its objects hit the cache of other trees.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=${TALVEK_JOBS:-6}
+only=()
+if [[ -n ${TALVEK_MUTANT_TESTS:-} ]]; then
+  only=(-R "$TALVEK_MUTANT_TESTS")
+fi
 
 # name | file | exact original text (once in the file) | replacement | ctest labels (regex)
 mutants=(
@@ -86,7 +91,7 @@ for entry in "${mutants[@]}"; do
     rows+=("$name|killed|the build")
     continue
   fi
-  if (cd "$build" && ctest -j "$jobs" --timeout 600 -L "$labels" -LE 'soak|host-validate' --stop-on-failure \
+  if (cd "$build" && ctest -j "$jobs" --timeout 600 -L "$labels" -LE 'soak|host-validate' "${only[@]}" --stop-on-failure \
         >"$log" 2>&1); then
     rows+=("$name|SURVIVED|-")
     survivors=$((survivors + 1))
