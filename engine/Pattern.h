@@ -3,6 +3,7 @@
 // concrete steps of every line for one loop. A pure function: no state, no randomness, no
 // allocation, so it is safe on the audio thread, where step playback calls it every sixteenth.
 
+#include "engine/Maths.h"
 #include "engine/MusicTables.h"
 #include "engine/PatternDna.h"
 
@@ -72,6 +73,13 @@ struct Pattern
 Knobs clampKnobs(const Knobs& knobs) noexcept;
 
 // overrides may be null (nothing forced); its rows are indexed by played position.
+// The played pattern's length from the "steps" knob: nearest step, 1..32; a value that is not
+// finite plays the default 16.
+inline int patternLength(double stepsKnob) noexcept
+{
+    return roundedInt(stepsKnob, 1, numSteps, 16);
+}
+
 Pattern computePattern(const Latents& latents, const Knobs& knobs,
                        const Overrides* overrides = nullptr) noexcept;
 

@@ -14,12 +14,6 @@ namespace
 {
 using talvek::isOn;
 
-// Pattern length from the "steps" knob: nearest integer, 1..32.
-int patternLength(const talvek::Knobs& k) noexcept
-{
-    return talvek::roundedInt(k[talvek::kSteps], 1, 32, 16);
-}
-
 // Map key of a note message in the MIDI map: notes sit above the 2048 controller keys.
 int noteKey(const juce::MidiMessage& m) noexcept
 {
@@ -50,7 +44,7 @@ class TalvekProcessor::SequencerTarget final : public talvek::StepTarget
 public:
     explicit SequencerTarget(TalvekProcessor& p) noexcept : proc(p) {}
 
-    int patternLength() override { return ::patternLength(proc.readKnobs()); }
+    int patternLength() override { return talvek::patternLength(proc.readKnobs()[talvek::kSteps]); }
     void playStep(int step, int64_t time, double samplesPerStep, int64_t globalStep) override
     {
         proc.playStep(step, time, samplesPerStep, globalStep);

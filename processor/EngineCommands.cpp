@@ -76,7 +76,7 @@ void TalvekProcessor::doAction(int action)
         if (!engine.lock)
         {
             engine.pushUndo(knobs, false, talvek::whatMutate);
-            engine.mutate(knobs, talvek::roundedInt(talvek::load(cache.knobParams[talvek::kSteps], 16.0f), 1, 32, 1));
+            engine.mutate(knobs, talvek::patternLength(talvek::load(cache.knobParams[talvek::kSteps], 16.0f)));
         }
         break;
 

@@ -59,7 +59,7 @@ StepPlayer::Step StepPlayer::beginStep(StepKnobs& owner, const StepSettings& set
     st.globalStep = globalStep;
     st.samplesPerStep = samplesPerStep;
     st.knobs = owner.readKnobs();
-    st.len = std::clamp(rounded(st.knobs[kSteps]), 1, 32);
+    st.len = patternLength(st.knobs[kSteps]);
     st.s = int(floorMod(step, st.len));
     st.morphBars = fromTable(morphValues, set.morph);
     // Inside the pattern a change may land on every bar, every beat or every step (Now); in

@@ -898,3 +898,15 @@ TEST(MappedLatents, SlideUnderMotifAndChordMoveUnderCall)
     EXPECT_EQ(p.dub[8].spreadOct, 2);
     EXPECT_EQ(p.dub[0].spreadOct, 2);
 }
+
+// Every reader of the pattern's length (the step clock, step playback, mutation) takes it from
+// here, so they cannot disagree on a half step or on a value that is not a number.
+TEST(PatternLength, NearestStepWithinOneToThirtyTwo)
+{
+    const struct { double knob; int len; } cases[] = {
+        { 16.0, 16 }, { 16.49, 16 }, { 16.5, 17 }, { 1.5, 2 }, { 0.49, 1 }, { -3.0, 1 },
+        { 31.5, 32 }, { 40.0, 32 }, { std::nan(""), 16 }, { INFINITY, 16 }, { -INFINITY, 16 },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(patternLength(c.knob), c.len) << c.knob;
+}
