@@ -67,7 +67,9 @@ TEST(AllocProbeSoundBlock, ReadSoundSetParamsAndRenderSoundAllocateNothing)
         c.setup(proc);
         juce::TemporaryFile temp(".wav");
         if (c.record)
+        {
             ASSERT_TRUE(proc.recorder.start(temp.getFile(), 48000.0));
+        }
         juce::AudioBuffer<float> buffer(2, c.blockSize);
         const talvek::dsp::SoundParams params = proc.synth.getParams();
 

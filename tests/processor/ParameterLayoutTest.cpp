@@ -53,7 +53,9 @@ TEST(ParameterLayout, MatchesTheTranscribedTable)
         // normalised range, so within a few float steps).
         EXPECT_FLOAT_EQ(proc.parameters.getRawParameterValue(cols[1])->load(), cols[6].getFloatValue());
         if (d.kind == "choice")
+        {
             EXPECT_EQ(d.labels, cols[7]);
+        }
         floats += d.kind == "float";
         choices += d.kind == "choice";
         switches += d.kind == "switch";

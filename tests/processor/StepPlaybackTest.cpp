@@ -170,8 +170,10 @@ TEST(StepPlayback, EveryNoteOnGetsExactlyOneNoteOffThroughRandomPlay)
                 }
                 for (int key = 0; key < 16 * 128; ++key)
                     if (proc.midiOut.isSounding(key / 128 + 1, key % 128))
+                    {
                         EXPECT_TRUE(offs.count(key)) << "seed " << seed << ": channel " << key / 128 + 1 << " note "
                                                      << key % 128 << " would keep sounding";
+                    }
                 break;
             }
             default: proc.pageMomentary[size_t(pick(6))] = pick(2) == 1; break;

@@ -64,7 +64,10 @@ inline std::string describe(const MidiEvent& e)
 {
     std::string s = std::to_string(e.time);
     for (auto b : e.bytes)
-        s += " " + std::to_string(int(b));
+    {
+        s += ' ';
+        s += std::to_string(int(b));
+    }
     return s;
 }
 
