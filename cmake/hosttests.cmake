@@ -28,7 +28,10 @@ foreach(format VST3 LV2)
     list(PREPEND command ${TALVEK_XVFB_RUN} -a)
   endif()
   add_test(NAME host_validate_${name} COMMAND ${command})
-  set_tests_properties(host_validate_${name} PROPERTIES LABELS "host-validate" TIMEOUT 600)
+  # Every instance comes from the one scan of the bundle: a bundle loaded again into the LV2
+  # world (lilv then warns that it reloads the plug-in) means the host scans per instance again.
+  set_tests_properties(host_validate_${name} PROPERTIES LABELS "host-validate" TIMEOUT 600
+    FAIL_REGULAR_EXPRESSION "Reloading plugin")
 endforeach()
 
 # An hour of audio, offline (ctest -L soak).

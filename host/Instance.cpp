@@ -6,49 +6,57 @@
 
 namespace
 {
-std::unique_ptr<juce::AudioProcessor> loadPlugin(const juce::String& path, double sampleRate, int blockSize)
+void findPlugins(juce::AudioPluginFormatManager& formats, const juce::File& file, juce::OwnedArray<juce::PluginDescription>& found)
 {
-    juce::AudioPluginFormatManager formats;
-    juce::addDefaultFormatsToManager(formats);
-
-    const juce::File file = juce::File::getCurrentWorkingDirectory().getChildFile(path);
     for (auto* format : formats.getFormats())
     {
-        // An LV2 bundle is named by its folder's URI; a VST3 bundle by its path.
-        juce::OwnedArray<juce::PluginDescription> found;
-        if (format->getName() == "LV2")
-        {
-            if (!file.getFileName().endsWithIgnoreCase(".lv2"))
-                continue;
-            for (const auto& id : format->searchPathsForPlugins(juce::FileSearchPath(file.getParentDirectory().getFullPathName()), false, false))
-                format->findAllTypesForFile(found, id);
-        }
-        else if (format->fileMightContainThisPluginType(file.getFullPathName()))
-            format->findAllTypesForFile(found, file.getFullPathName());
-
-        for (auto* desc : found)
-        {
-            if (format->getName() == "LV2" && !desc->fileOrIdentifier.containsIgnoreCase("talvek"))
-                continue;
-            juce::String error;
-            auto instance = formats.createPluginInstance(*desc, sampleRate, blockSize, error);
-            if (instance != nullptr)
-                return instance;
-            std::cerr << "talvek-host: " << error << "\n";
-        }
+        // The LV2 format loads the one bundle at that path into its world and describes the
+        // plug-ins in it, named by their URIs. A copy of the plug-in that its scan of the LV2
+        // folders found first shadows the bundle: lilv says so, and nothing is hosted rather
+        // than the copy.
+        if (!format->fileMightContainThisPluginType(file.getFullPathName()))
+            continue;
+        juce::OwnedArray<juce::PluginDescription> ofFormat;
+        format->findAllTypesForFile(ofFormat, file.getFullPathName());
+        for (auto* desc : ofFormat)
+            if (format->getName() != "LV2" || desc->fileOrIdentifier.containsIgnoreCase("talvek"))
+                found.add(new juce::PluginDescription(*desc));
     }
-    std::cerr << "talvek-host: no loadable plug-in at " << file.getFullPathName() << "\n";
-    return nullptr;
 }
 } // namespace
 
+InstanceMaker::InstanceMaker(const Args& args)
+    : hosted(args.has("plugin")), standalone(args.has("standalone"))
+{
+    if (!hosted)
+        return;
+    bundle = juce::File::getCurrentWorkingDirectory().getChildFile(args.get("plugin"));
+    juce::addDefaultFormatsToManager(formats);
+    findPlugins(formats, bundle, found);
+}
+
+std::unique_ptr<juce::AudioProcessor> InstanceMaker::make(double sampleRate, int blockSize)
+{
+    if (!hosted)
+    {
+        // The processor reads the wrapper type when it is constructed.
+        juce::AudioProcessor::setTypeOfNextNewPlugin(standalone ? juce::AudioProcessor::wrapperType_Standalone
+                                                                : juce::AudioProcessor::wrapperType_Undefined);
+        return std::make_unique<TalvekProcessor>();
+    }
+    for (auto* desc : found)
+    {
+        juce::String error;
+        auto instance = formats.createPluginInstance(*desc, sampleRate, blockSize, error);
+        if (instance != nullptr)
+            return instance;
+        std::cerr << "talvek-host: " << error << "\n";
+    }
+    std::cerr << "talvek-host: no loadable plug-in at " << bundle.getFullPathName() << "\n";
+    return nullptr;
+}
+
 std::unique_ptr<juce::AudioProcessor> makeInstance(const Args& args, double sampleRate, int blockSize)
 {
-    if (args.has("plugin"))
-        return loadPlugin(args.get("plugin"), sampleRate, blockSize);
-
-    // The processor reads the wrapper type when it is constructed.
-    juce::AudioProcessor::setTypeOfNextNewPlugin(args.has("standalone") ? juce::AudioProcessor::wrapperType_Standalone
-                                                                        : juce::AudioProcessor::wrapperType_Undefined);
-    return std::make_unique<TalvekProcessor>();
+    return InstanceMaker(args).make(sampleRate, blockSize);
 }

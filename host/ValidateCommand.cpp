@@ -608,7 +608,9 @@ int validateCommand(const Args& args)
     o.editor = !args.has("no-editor");
     if (o.editor)
         prepareDisplayForPluginWindows();
-    const validate::Factory make = [&args] { return makeInstance(args, 48000.0, 512); };
+    // The bundle is found once, here on the message thread; every check's instances come from it.
+    InstanceMaker maker(args);
+    const validate::Factory make = [&maker] { return maker.make(48000.0, 512); };
 
     std::atomic<int> failures { 0 }, passes { 0 }, skips { 0 };
     std::thread checks([&] {
