@@ -40,6 +40,17 @@ struct Latent
 
 using Latents = std::array<Latent, numSteps>;
 
+// The largest value a latent may hold: the double just below 1 (what std::nextafter(1.0, 0.0)
+// gives). The generator scales latents by table sizes, so a 1 would index one past the end.
+constexpr double latentMax = 1.0 - 0x1p-53;
+
+// A latent value brought into [0, latentMax]: negatives become 0, 1 and above become latentMax,
+// and a NaN becomes 0.
+constexpr double clampLatent(double v) noexcept
+{
+    return v >= 0.0 ? (v < latentMax ? v : latentMax) : 0.0;
+}
+
 enum Field : int
 {
     fOn, fP1, fP2, fOct, fAcc, fSl, fDub, fChord, fHat, fOpen, fRim, fOn2, fPa, fPb, fOct2, fAcc2, fSl2

@@ -122,7 +122,7 @@ bool latentsFromVar(Latents& lat, const juce::var& v)
         const juce::var step = entry(v, s);
         for (int f = 0; f < numFields; ++f)
             if (const auto d = finiteNumber(step[fieldNames[f]]))
-                lat[size_t(s)][f] = std::clamp(*d, 0.0, 1.0);
+                lat[size_t(s)][f] = clampLatent(*d);
     }
     return true;
 }

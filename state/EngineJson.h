@@ -22,7 +22,7 @@ juce::var ovrToVar(const Overrides& o);
 juce::var slotToVar(const Slot& s);
 
 // Overwrites lat from an array of exactly 32 latent objects (absent fields keep their value,
-// values are limited to 0..1); false, with lat untouched, for anything else.
+// values are brought into [0, latentMax]); false, with lat untouched, for anything else.
 bool latentsFromVar(Latents& lat, const juce::var& v);
 // Knobs read over base: "algo", "scale" and "chord" by name (exact case) or number.
 Knobs knobsFromVar(const juce::var& v, Knobs base);

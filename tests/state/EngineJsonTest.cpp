@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace talvek;
 
 namespace
@@ -116,6 +118,39 @@ TEST(EngineJson, OverrideRowsAndChains)
     }
 }
 
+TEST(EngineJson, LatentsFromAFileStayBelowOne)
+{
+    // The generator scales a latent by a table's size, so 1 itself would index past the end:
+    // every value at or above 1 reads as the largest double below it.
+    EXPECT_EQ(latentMax, std::nextafter(1.0, 0.0));
+    struct Case
+    {
+        double written, read;
+    };
+    const Case cases[] = {
+        { 5.0, latentMax }, { 1e308, latentMax }, { 1.0, latentMax },  { latentMax, latentMax },
+        { 0.5, 0.5 },       { 0.0, 0.0 },         { -2.0, 0.0 },       { 0.999999, 0.999999 },
+    };
+    for (const auto& c : cases)
+    {
+        Latents l = makeLatents(5);
+        ASSERT_TRUE(latentsFromVar(l, latentArray(32, c.written))) << c.written;
+        for (const auto& step : l)
+            for (int f = 0; f < numFields; ++f)
+                ASSERT_EQ(step[f], c.read) << c.written << " field " << fieldNames[f];
+    }
+
+    // The same through a whole engine object, home and current.
+    auto* o = new juce::DynamicObject();
+    o->setProperty("seed", 7);
+    o->setProperty("home", latentArray(32, 2.0));
+    o->setProperty("lat", latentArray(32, 1e308));
+    Engine e;
+    ASSERT_TRUE(engineStateFromVar(e, juce::var(o)));
+    EXPECT_EQ(e.home[31][fSl2], latentMax);
+    EXPECT_EQ(e.lat[0][fOn], latentMax);
+}
+
 TEST(EngineJson, LatentsAndSlots)
 {
     // Only arrays of exactly 32 are taken; absent fields keep the value already there.
@@ -130,7 +165,7 @@ TEST(EngineJson, LatentsAndSlots)
     ASSERT_TRUE(latentsFromVar(l, partial));
     EXPECT_EQ(l[0][fOn], 0.25);
     EXPECT_EQ(l[0][fP1], before[0][fP1]);  // null is absent
-    EXPECT_EQ(l[0][fP2], 1.0);             // brought into range
+    EXPECT_EQ(l[0][fP2], latentMax);       // brought into range
     EXPECT_EQ(l[0][fOct], 0.0);
     EXPECT_EQ(l[0][fAcc], before[0][fAcc]); // not finite: absent
 
