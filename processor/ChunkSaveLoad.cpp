@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 
 namespace
 {
@@ -22,6 +23,11 @@ void TalvekProcessor::getStateInformation(juce::MemoryBlock& destData)
         *scratch = engine;
     }
     juce::ValueTree tree = parameters.copyState();
+    talvek::writeHeldValues(tree, [this](const juce::String& id) -> std::optional<float> {
+        if (const auto* v = parameters.getRawParameterValue(id))
+            return v->load();
+        return std::nullopt;
+    });
     talvek::ChunkForms forms;
     forms.ui = getUiStore();
     forms.engine = engineToVar(*scratch);
@@ -39,15 +45,20 @@ void TalvekProcessor::getStateInformation(juce::MemoryBlock& destData)
 
 void TalvekProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
+    loadStateChunk(data, sizeInBytes); // a host has no way to hear of a refusal
+}
+
+bool TalvekProcessor::loadStateChunk(const void* data, int sizeInBytes)
+{
     // Read and check the whole chunk; a refusal changes nothing.
     const auto xml = talvek::xmlFromChunk(data, sizeInBytes);
     if (xml == nullptr)
-        return;
+        return false;
     auto in = talvek::chunkContentFromXml(
         *xml, parameters.state.getType(), [this](const juce::String& id) { return parameters.getParameter(id) != nullptr; },
         [this](const juce::String& id) { return paramIndex(id); });
     if (in == nullptr)
-        return;
+        return false;
 
     // Apply it whole.
     applyMapCodes(in->map);
@@ -72,4 +83,5 @@ void TalvekProcessor::setStateInformation(const void* data, int sizeInBytes)
     noteLoadedCrossfade();
     lpRefreshRequest.exchange(true);
     sendChangeMessage();
+    return true;
 }

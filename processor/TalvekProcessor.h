@@ -80,6 +80,9 @@ public:
     void changeProgramName(int, const juce::String&) override {}
     void getStateInformation(juce::MemoryBlock& destData) override;
     void setStateInformation(const void* data, int sizeInBytes) override;
+    // setStateInformation, telling whether the chunk was taken: false, with nothing changed,
+    // for one that is refused (too short, another magic, XML that does not parse, another root).
+    bool loadStateChunk(const void* data, int sizeInBytes);
     bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
     // The standalone build adds its one line-input bus through these; plug-ins keep none.
     bool canAddBus(bool isInput) const override;

@@ -3,8 +3,10 @@
 #include "state/JsonText.h"
 #include "state/MidiJson.h"
 #include "state/UiStoreJson.h"
+#include "state/VarRead.h"
 
 #include <cmath>
+#include <limits>
 
 namespace talvek
 {
@@ -19,6 +21,67 @@ void writeChunkForms(juce::ValueTree& tree, const ChunkForms& f)
     tree.setProperty("midisetup", toJsonLine(f.midisetup), nullptr);
     tree.setProperty("rootseq", toJsonLine(f.rootseq), nullptr);
     tree.setProperty("beat", toJsonLine(f.beat), nullptr);
+}
+
+std::optional<double> numberFromText(const juce::String& text)
+{
+    auto p = text.getCharPointer();
+    auto digits = [&p] {
+        int n = 0;
+        while (p.isDigit())
+        {
+            ++p;
+            ++n;
+        }
+        return n;
+    };
+    if (*p == '-' || *p == '+')
+        ++p;
+    int mantissa = digits();
+    if (*p == '.')
+    {
+        ++p;
+        mantissa += digits();
+    }
+    if (mantissa == 0)
+        return std::nullopt;
+    if (*p == 'e' || *p == 'E')
+    {
+        ++p;
+        if (*p == '-' || *p == '+')
+            ++p;
+        if (digits() == 0)
+            return std::nullopt;
+    }
+    if (!p.isEmpty())
+        return std::nullopt;
+    const double d = text.getDoubleValue();
+    if (!std::isfinite(d))
+        return std::nullopt;
+    return d;
+}
+
+void writeHeldValues(juce::ValueTree& tree, const HeldValue& held)
+{
+    static const juce::Identifier value("value");
+    for (auto child : tree)
+    {
+        if (!child.hasType("PARAM") || !held)
+            continue;
+        const auto h = held(child.getProperty("id").toString());
+        if (!h)
+            continue;
+        const juce::var& stored = child.getProperty(value);
+        std::optional<double> reads;
+        if (stored.isString())
+            reads = numberFromText(stored.toString());
+        else if (stored.isDouble() || stored.isInt() || stored.isInt64())
+            reads = finiteNumber(stored);
+        // The facility's own tolerance: it leaves a value in the tree that is this close.
+        if (!reads || std::abs(*reads) > double(std::numeric_limits<float>::max())
+            || !juce::approximatelyEqual(float(*reads), *h))
+            child.setProperty(value, double(*h), nullptr);
+    }
 }
 
 juce::ValueTree parameterTreeFromXml(const juce::XmlElement& root, const juce::Identifier& type,
@@ -43,7 +106,8 @@ juce::ValueTree parameterTreeFromXml(const juce::XmlElement& root, const juce::I
         {
             // The text is kept as written, so a reloaded chunk saves back byte for byte.
             const juce::String text = child->getStringAttribute("value");
-            if (std::isfinite(text.getDoubleValue()))
+            const auto number = numberFromText(text);
+            if (number && std::abs(*number) <= double(std::numeric_limits<float>::max()))
                 p.setProperty("value", text, nullptr);
         }
         tree.appendChild(p, nullptr);

@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace talvek
 {
@@ -30,6 +31,19 @@ struct ChunkForms
 };
 // Sets the nine attributes on tree in their order.
 void writeChunkForms(juce::ValueTree& tree, const ChunkForms& forms);
+
+// Parameter id -> the plain value that parameter holds now; nothing for an id that names none.
+using HeldValue = std::function<std::optional<float>(const juce::String&)>;
+
+// Makes every PARAM child of a tree about to be saved carry the value its parameter holds, as a
+// number. The parameter-state facility only writes a value back after the parameter moves, so a
+// loaded value the parameter never took (text, nan, one beyond the range, none at all) would
+// otherwise be saved again. A value that already reads as the held one stays as written, so a
+// reloaded chunk saves back byte for byte.
+void writeHeldValues(juce::ValueTree& tree, const HeldValue& held);
+
+// The number a text spells out whole (sign, digits, point, exponent; nothing else), when finite.
+std::optional<double> numberFromText(const juce::String& text);
 
 // Everything a chunk carries, as the live records will hold it.
 struct ChunkContent
@@ -50,8 +64,8 @@ struct ChunkContent
 using ParamKnown = std::function<bool(const juce::String&)>;
 
 // The parameter tree of a chunk's root: only PARAM children that name a parameter, each once,
-// and only a value that reads as a finite number (a missing value gives the default), kept as
-// written. Other children and attributes are dropped, so a foreign chunk cannot grow what is
+// and only a value whose whole text is a finite number (otherwise it counts as missing, which
+// gives the default), kept as written. Other children and attributes are dropped, so a foreign chunk cannot grow what is
 // saved next.
 juce::ValueTree parameterTreeFromXml(const juce::XmlElement& root, const juce::Identifier& type,
                                      const ParamKnown& isParam);

@@ -42,6 +42,10 @@ TEST(ChunkForms, ParameterTreeKeepsOnlyKnownFiniteParams)
         { "no value", R"(<TALVEK><PARAM id="root"/></TALVEK>)", "root" },
         { "value not finite", R"(<TALVEK><PARAM id="root" value="inf"/><PARAM id="reso" value="nan"/></TALVEK>)",
           "root,reso" },
+        { "value not a number", R"(<TALVEK><PARAM id="root" value="abc"/><PARAM id="reso" value="0.5x"/></TALVEK>)",
+          "root,reso" },
+        { "beyond single precision", R"(<TALVEK><PARAM id="root" value="1e39"/><PARAM id="reso" value="-1e300"/></TALVEK>)",
+          "root,reso" },
     };
     for (const auto& c : cases)
     {
@@ -51,6 +55,23 @@ TEST(ChunkForms, ParameterTreeKeepsOnlyKnownFiniteParams)
         EXPECT_EQ(t.getType().toString(), "TALVEK") << c.name;
         EXPECT_EQ(treeText(t), c.want) << c.name;
     }
+}
+
+TEST(ChunkForms, ValueTextsThatAreNumbers)
+{
+    struct Case
+    {
+        const char* text;
+        bool number;
+    };
+    const Case cases[] = {
+        { "0", true },     { "-1.5", true },  { "+2", true },   { "1e-3", true },  { "2.5E+10", true },
+        { ".5", true },    { "5.", true },    { "", false },    { "abc", false },  { "0.3abc", false },
+        { " 1", false },   { "1 ", false },   { "nan", false }, { "inf", false },  { "1e999", false },
+        { "-", false },    { ".", false },    { "1e", false },  { "1e+", false },  { "0x10", false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(numberFromText(c.text).has_value(), c.number) << '"' << c.text << '"';
 }
 
 TEST(ChunkForms, ContentTakesDefaultsForMissingAttributes)

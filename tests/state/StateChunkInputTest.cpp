@@ -70,9 +70,12 @@ TEST(StateChunkInput, RefusedChunksChangeNothing)
     };
     for (const auto& c : cases)
     {
+        EXPECT_FALSE(p.loadStateChunk(c.chunk.getData(), int(c.chunk.getSize()))) << c.name;
+        EXPECT_TRUE(save(p) == good) << c.name;
         p.setStateInformation(c.chunk.getData(), int(c.chunk.getSize()));
         EXPECT_TRUE(save(p) == good) << c.name;
     }
+    EXPECT_TRUE(p.loadStateChunk(good.getData(), int(good.getSize())));
     p.setStateInformation(nullptr, 100);
     EXPECT_TRUE(save(p) == good);
 }
