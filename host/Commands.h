@@ -18,6 +18,7 @@ int stateCommand(const Args& args);
 int projectCommand(const Args& args);
 
 namespace juce { class AudioProcessor; }
-// Applies --state FILE (a state chunk) and --project FILE to a processor before it runs; false,
-// with a message, when a file cannot be read or is not a project.
-bool applyStartState(juce::AudioProcessor& p, const Args& args);
+// Applies --state FILE (a state chunk) and --project FILE to a processor before it runs. Its
+// exit code: 0 when both were taken; otherwise, with a message, 1 for a file that cannot be read
+// or is not a project and 2 for a chunk that the processor refuses.
+int applyStartState(juce::AudioProcessor& p, const Args& args);

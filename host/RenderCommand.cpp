@@ -160,8 +160,8 @@ int renderCommand(const Args& args)
     instance->prepareToPlay(sr, block);
 
     // A saved state or project first, then the script's seed and knobs, then --seed.
-    if (!applyStartState(*instance, args))
-        return 1;
+    if (const int rc = applyStartState(*instance, args); rc != 0)
+        return rc;
     if (script.seed && (own == nullptr || !fixState(*own, *script.seed, script.knobs)))
     {
         if (own == nullptr)

@@ -4,6 +4,7 @@
 #include "host/Instance.h"
 
 #include "processor/TalvekProcessor.h"
+#include "state/FileWrite.h"
 #include "state/ProjectFile.h"
 
 #include <iostream>
@@ -18,29 +19,51 @@ juce::File argFile(const juce::String& path)
     return juce::File::getCurrentWorkingDirectory().getChildFile(path);
 }
 
+// Every file the host writes goes through the one checked writer.
+bool written(const juce::File& file, const juce::Result& result)
+{
+    if (result.failed())
+        std::cerr << "talvek-host: cannot write " << file.getFullPathName() << ": " << result.getErrorMessage() << "\n";
+    return result.wasOk();
+}
+
 bool saveChunk(juce::AudioProcessor& p, const juce::File& file)
 {
     juce::MemoryBlock chunk;
     p.getStateInformation(chunk);
-    if (!file.replaceWithData(chunk.getData(), chunk.getSize()))
-    {
-        std::cerr << "talvek-host: cannot write " << file.getFullPathName() << "\n";
+    if (!written(file, talvek::writeFileSafely(file, chunk.getData(), chunk.getSize())))
         return false;
-    }
     std::cout << "saved " << chunk.getSize() << " bytes to " << file.getFullPathName() << "\n";
     return true;
 }
 
-bool loadChunk(juce::AudioProcessor& p, const juce::File& file)
+int applyChunk(juce::AudioProcessor& p, const juce::MemoryBlock& chunk, const juce::File& file)
+{
+    // The in-process processor says whether it took the chunk; a plug-in's wrapper cannot.
+    auto* own = dynamic_cast<TalvekProcessor*>(&p);
+    if (own == nullptr)
+    {
+        p.setStateInformation(chunk.getData(), int(chunk.getSize()));
+        return 0;
+    }
+    if (own->loadStateChunk(chunk.getData(), int(chunk.getSize())))
+        return 0;
+    std::cerr << "talvek-host: " << file.getFullPathName()
+              << " is not a TALVEK state chunk (too short, another magic or length, XML that does not parse, "
+                 "or another root element); nothing was loaded\n";
+    return 2;
+}
+
+// A chunk load's exit code: 0 taken, 1 unreadable, 2 refused by the processor.
+int loadChunk(juce::AudioProcessor& p, const juce::File& file)
 {
     juce::MemoryBlock chunk;
     if (!file.existsAsFile() || !file.loadFileAsData(chunk) || chunk.getSize() > size_t(1) << 30)
     {
         std::cerr << "talvek-host: cannot read " << file.getFullPathName() << "\n";
-        return false;
+        return 1;
     }
-    p.setStateInformation(chunk.getData(), int(chunk.getSize()));
-    return true;
+    return applyChunk(p, chunk, file);
 }
 
 TalvekProcessor* talvekOf(juce::AudioProcessor& p)
@@ -53,11 +76,8 @@ TalvekProcessor* talvekOf(juce::AudioProcessor& p)
 
 bool saveProject(TalvekProcessor& p, const juce::File& file)
 {
-    if (!talvek::writeProjectFile(file, p.getProject()))
-    {
-        std::cerr << "talvek-host: cannot write " << file.getFullPathName() << "\n";
+    if (!written(file, talvek::writeProjectFile(file, p.getProject())))
         return false;
-    }
     std::cout << "saved project to " << file.getFullPathName() << "\n";
     return true;
 }
@@ -84,17 +104,18 @@ std::unique_ptr<juce::AudioProcessor> prepared(const Args& args)
 }
 } // namespace
 
-bool applyStartState(juce::AudioProcessor& p, const Args& args)
+int applyStartState(juce::AudioProcessor& p, const Args& args)
 {
-    if (args.has("state") && !loadChunk(p, argFile(args.get("state"))))
-        return false;
+    if (args.has("state"))
+        if (const int rc = loadChunk(p, argFile(args.get("state"))); rc != 0)
+            return rc;
     if (args.has("project"))
     {
         auto* t = talvekOf(p);
         if (t == nullptr || !loadProject(*t, argFile(args.get("project"))))
-            return false;
+            return 1;
     }
-    return true;
+    return 0;
 }
 
 int stateCommand(const Args& args)
@@ -110,8 +131,8 @@ int stateCommand(const Args& args)
         return 1;
     if (verb == "save")
         return saveChunk(*instance, argFile(path)) ? 0 : 1;
-    if (!loadChunk(*instance, argFile(path)))
-        return 1;
+    if (const int rc = loadChunk(*instance, argFile(path)); rc != 0)
+        return rc;
     if (args.has("save"))
         return saveChunk(*instance, argFile(args.get("save"))) ? 0 : 1;
     return 0;
@@ -132,8 +153,9 @@ int projectCommand(const Args& args)
     if (t == nullptr)
         return 2;
     // --state CHUNK first: a project of any saved state.
-    if (args.has("state") && !loadChunk(*t, argFile(args.get("state"))))
-        return 1;
+    if (args.has("state"))
+        if (const int rc = loadChunk(*t, argFile(args.get("state"))); rc != 0)
+            return rc;
     if (verb == "save")
         return saveProject(*t, argFile(path)) ? 0 : 1;
     if (!loadProject(*t, argFile(path)))

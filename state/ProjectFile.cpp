@@ -1,5 +1,6 @@
 #include "state/ProjectFile.h"
 
+#include "state/FileWrite.h"
 #include "state/JsonText.h"
 
 namespace talvek
@@ -9,21 +10,10 @@ juce::String projectToText(const juce::var& project)
     return toJsonText(project);
 }
 
-bool writeProjectFile(const juce::File& file, const juce::var& project)
+juce::Result writeProjectFile(const juce::File& file, const juce::var& project)
 {
-    juce::TemporaryFile temp(file);
-    {
-        juce::FileOutputStream out(temp.getFile());
-        if (!out.openedOk())
-            return false;
-        const juce::String text = projectToText(project);
-        if (!out.write(text.toRawUTF8(), text.getNumBytesAsUTF8()))
-            return false;
-        out.flush();
-        if (out.getStatus().failed())
-            return false;
-    }
-    return temp.overwriteTargetFileWithTemporary();
+    const juce::String text = projectToText(project);
+    return writeFileSafely(file, text.toRawUTF8(), text.getNumBytesAsUTF8());
 }
 
 juce::var parseProjectText(const void* data, size_t size)

@@ -7,7 +7,8 @@
 namespace talvek
 {
 juce::String projectToText(const juce::var& project);
-bool writeProjectFile(const juce::File& file, const juce::var& project);
+// Written with writeFileSafely (state/FileWrite.h).
+juce::Result writeProjectFile(const juce::File& file, const juce::var& project);
 
 // The parsed text of a file or block: void when it is too large, not UTF-8, nests too deeply
 // or is no JSON. A leading byte-order mark is skipped.

@@ -125,3 +125,73 @@ TEST(HostState, RenderStartsFromAStateOrProject)
     EXPECT_EQ(withProject.exitCode, 0) << withProject.output;
     EXPECT_NE(runHost({ "render", "--out", t.path("x.wav"), "--project", t.path("none.talvek") }).exitCode, 0);
 }
+
+TEST(HostState, SavesReplaceAFileOnlyWhenWholeWritten)
+{
+    // Both kinds of file the host saves go through the same checked writer.
+    struct Kind
+    {
+        const char* verb;
+        const char* file;
+    };
+    for (const Kind k : { Kind { "state", "old.bin" }, Kind { "project", "old.talvek" } })
+    {
+        TempDir t;
+        const juce::String old = "the previous content, which must survive a failed save";
+        ASSERT_TRUE(t.file(k.file).replaceWithText(old));
+
+        // A write cut short (here by a file-size limit, as a full disk would) leaves the old file.
+        const auto cut = runCommand({ "/bin/bash", "-c", "ulimit -f 1; trap '' XFSZ; exec \"$0\" \"$@\"", TALVEK_HOST_PATH,
+                                      k.verb, "save", t.path(k.file) });
+        EXPECT_NE(cut.exitCode, 0) << k.verb << "\n" << cut.output;
+        EXPECT_TRUE(cut.output.contains("cannot write")) << cut.output;
+        EXPECT_EQ(t.file(k.file).loadFileAsString(), old) << k.verb;
+        EXPECT_EQ(t.dir.findChildFiles(juce::File::findFiles, false).size(), 1) << k.verb << ": a temporary file left behind";
+
+        // A folder, even an empty one, is refused and stays a folder.
+        ASSERT_TRUE(t.file("folder").createDirectory());
+        const auto folder = runHost({ k.verb, "save", t.path("folder") });
+        EXPECT_NE(folder.exitCode, 0) << k.verb;
+        EXPECT_TRUE(folder.output.contains("is a folder")) << folder.output;
+        EXPECT_TRUE(t.file("folder").isDirectory()) << k.verb;
+
+        // A symbolic link is written through: the link stays, its target gets the content.
+        ASSERT_TRUE(t.file(k.file).createSymbolicLink(t.file("link"), false));
+        const auto link = runHost({ k.verb, "save", t.path("link") });
+        ASSERT_EQ(link.exitCode, 0) << k.verb << "\n" << link.output;
+        EXPECT_TRUE(t.file("link").isSymbolicLink()) << k.verb;
+        EXPECT_EQ(t.file("link").getLinkedTarget(), t.file(k.file)) << k.verb;
+        EXPECT_GT(t.file(k.file).getSize(), 1000) << k.verb;
+    }
+}
+
+TEST(HostState, RefusedChunksAreReported)
+{
+    TempDir t;
+    ASSERT_EQ(runHost({ "state", "save", t.path("good.bin") }).exitCode, 0);
+    const juce::MemoryBlock good = t.bytes("good.bin");
+    const juce::String text = statetest::chunkText(good);
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock chunk;
+    };
+    const Case cases[] = {
+        { "wrong magic", statetest::chunkOf(text, -1, 0x21324357u) },
+        { "bad XML", statetest::chunkOf(text.substring(0, text.length() / 2)) },
+        { "too short", juce::MemoryBlock(good.getData(), 8) },
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE(t.file("bad.bin").replaceWithData(c.chunk.getData(), c.chunk.getSize()));
+        for (const juce::StringArray& args : { juce::StringArray { "state", "load", t.path("bad.bin") },
+                                               juce::StringArray { "project", "save", t.path("p.talvek"), "--state", t.path("bad.bin") } })
+        {
+            const auto r = runHost(args);
+            EXPECT_EQ(r.exitCode, 2) << c.name << ": " << args.joinIntoString(" ") << "\n" << r.output;
+            EXPECT_TRUE(r.output.contains("is not a TALVEK state chunk")) << c.name << ": " << r.output;
+        }
+        EXPECT_FALSE(t.file("p.talvek").exists()) << c.name;
+    }
+    EXPECT_EQ(runHost({ "state", "load", t.path("good.bin") }).exitCode, 0);
+}
