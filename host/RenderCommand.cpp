@@ -12,6 +12,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include "processor/TalvekProcessor.h"
+#include "state/FileWrite.h"
 
 #include <iostream>
 
@@ -115,6 +116,29 @@ bool fixState(TalvekProcessor& own, juce::uint32 seed, const juce::NamedValueSet
     return true;
 }
 
+// The WAV writer insists on owning its stream; this hands it the checked writer's stream, which
+// stays owned by its FileReplacement so that a render is committed only once the header is in.
+class BorrowedStream final : public juce::OutputStream
+{
+public:
+    explicit BorrowedStream(juce::OutputStream& s) : target(s) {}
+    bool write(const void* data, size_t size) override { return target.write(data, size); }
+    bool writeRepeatedByte(juce::uint8 byte, size_t count) override { return target.writeRepeatedByte(byte, count); }
+    bool setPosition(juce::int64 position) override { return target.setPosition(position); }
+    juce::int64 getPosition() override { return target.getPosition(); }
+    void flush() override { target.flush(); }
+
+private:
+    juce::OutputStream& target;
+};
+
+bool reported(const juce::Result& r, const juce::File& where)
+{
+    if (r.failed())
+        std::cerr << "render: cannot write " << where.getFullPathName() << ": " << r.getErrorMessage() << "\n";
+    return r.wasOk();
+}
+
 void writeMidiLine(juce::OutputStream& out, juce::int64 time, const juce::uint8* data, int size)
 {
     juce::String line(time);
@@ -178,13 +202,13 @@ int renderCommand(const Args& args)
         instance->setPlayHead(head.get());
     }
 
+    // Both files go through the checked writer: an old file stays until its new one is whole.
     const juce::File outFile = cwd.getChildFile(outPath);
-    outFile.deleteFile();
-    auto fileStream = std::make_unique<juce::FileOutputStream>(outFile);
+    talvek::FileReplacement wav(outFile);
     std::unique_ptr<juce::AudioFormatWriter> writer;
-    if (fileStream->openedOk())
+    if (wav.stream() != nullptr)
     {
-        std::unique_ptr<juce::OutputStream> stream = std::move(fileStream); // taken by the writer
+        std::unique_ptr<juce::OutputStream> stream = std::make_unique<BorrowedStream>(*wav.stream());
         const auto options = juce::AudioFormatWriterOptions {}
                                  .withSampleRate(sr)
                                  .withNumChannels(2)
@@ -194,19 +218,20 @@ int renderCommand(const Args& args)
     }
     if (writer == nullptr)
     {
-        std::cerr << "render: cannot write " << outFile.getFullPathName() << "\n";
+        reported(wav.stream() == nullptr ? wav.opening() : juce::Result::fail("no WAV writer"), outFile);
         return 1;
     }
 
-    std::unique_ptr<juce::FileOutputStream> midiOut;
+    std::unique_ptr<talvek::FileReplacement> midiFile;
+    juce::OutputStream* midiOut = nullptr;
+    const juce::File midiPath = args.has("midi-out") ? cwd.getChildFile(args.get("midi-out")) : juce::File();
     if (args.has("midi-out"))
     {
-        const juce::File f = cwd.getChildFile(args.get("midi-out"));
-        f.deleteFile();
-        midiOut = std::make_unique<juce::FileOutputStream>(f);
-        if (!midiOut->openedOk())
+        midiFile = std::make_unique<talvek::FileReplacement>(midiPath);
+        midiOut = midiFile->stream();
+        if (midiOut == nullptr)
         {
-            std::cerr << "render: cannot write " << f.getFullPathName() << "\n";
+            reported(midiFile->opening(), midiPath);
             return 1;
         }
     }
@@ -247,7 +272,9 @@ int renderCommand(const Args& args)
             ++ticks;
         }
     }
-    writer.reset();
+    writer.reset(); // writes the header's final sizes
+    if (!reported(wav.commit(), outFile) || (midiFile != nullptr && !reported(midiFile->commit(), midiPath)))
+        return 1;
     instance->releaseResources();
     std::cout << "wrote " << outFile.getFullPathName() << " (" << seconds << " s at " << sr << " Hz)\n";
     return 0;

@@ -1,5 +1,6 @@
 #include "support/Fixtures.h"
 #include "support/HostRun.h"
+#include "support/TempDir.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -65,6 +66,39 @@ TEST(HostRender, WritesAFloatStereoWav)
         EXPECT_EQ(reader->lengthInSamples, 22050);
     }
     out.deleteFile();
+}
+
+TEST(HostRender, OutputsReplaceOldFilesOnlyWhenWhole)
+{
+    talvek::test::TempDir t;
+    const juce::String old = "an earlier render";
+    ASSERT_TRUE(t.file("r.wav").replaceWithText(old));
+    ASSERT_TRUE(t.file("r.mid").replaceWithText(old));
+    const juce::StringArray render { "render", "--out", t.path("r.wav"), "--midi-out", t.path("r.mid"), "--seconds", "1" };
+
+    // Cut short by a file-size limit (as by a full disk): both old files stay as they were.
+    juce::StringArray cut { "/bin/bash", "-c", "ulimit -f 20; trap '' XFSZ; exec \"$0\" \"$@\"", TALVEK_HOST_PATH };
+    cut.addArray(render);
+    const auto r = runCommand(cut);
+    EXPECT_NE(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(r.output.contains("cannot write")) << r.output;
+    EXPECT_EQ(t.file("r.wav").loadFileAsString(), old);
+    EXPECT_EQ(t.file("r.mid").loadFileAsString(), old);
+    EXPECT_EQ(t.dir.findChildFiles(juce::File::findFiles, false).size(), 2) << "a temporary file left behind";
+
+    // A folder is refused, for either output.
+    ASSERT_TRUE(t.file("folder").createDirectory());
+    EXPECT_NE(runHost({ "render", "--out", t.path("folder"), "--seconds", "0.1" }).exitCode, 0);
+    EXPECT_NE(runHost({ "render", "--out", t.path("x.wav"), "--midi-out", t.path("folder"), "--seconds", "0.1" }).exitCode, 0);
+    EXPECT_TRUE(t.file("folder").isDirectory());
+
+    // Through a link, and whole: the link stays and its target holds the render.
+    ASSERT_TRUE(t.file("r.wav").createSymbolicLink(t.file("link.wav"), false));
+    const auto linked = runHost({ "render", "--out", t.path("link.wav"), "--seconds", "0.1" });
+    ASSERT_EQ(linked.exitCode, 0) << linked.output;
+    EXPECT_TRUE(t.file("link.wav").isSymbolicLink());
+    EXPECT_TRUE(t.file("r.wav").loadFileAsString().startsWith("RIFF"));
+    EXPECT_GT(t.file("r.wav").getSize(), 4800 * 8);
 }
 
 TEST(HostCommands, HelpAndErrors)
