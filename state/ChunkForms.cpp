@@ -28,7 +28,7 @@ std::optional<double> numberFromText(const juce::String& text)
     auto p = text.getCharPointer();
     auto digits = [&p] {
         int n = 0;
-        while (p.isDigit())
+        while (*p >= '0' && *p <= '9') // ASCII only: no other script's digits
         {
             ++p;
             ++n;
