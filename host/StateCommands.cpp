@@ -4,7 +4,9 @@
 #include "host/Instance.h"
 
 #include "processor/TalvekProcessor.h"
+#include "state/FileRead.h"
 #include "state/FileWrite.h"
+#include "state/JsonText.h"
 #include "state/ProjectFile.h"
 
 #include <iostream>
@@ -58,7 +60,8 @@ int applyChunk(juce::AudioProcessor& p, const juce::MemoryBlock& chunk, const ju
 int loadChunk(juce::AudioProcessor& p, const juce::File& file)
 {
     juce::MemoryBlock chunk;
-    if (!file.existsAsFile() || !file.loadFileAsData(chunk) || chunk.getSize() > size_t(1) << 30)
+    // The header, the longest text a reader parses and its terminator.
+    if (!talvek::readFileWithin(file, talvek::maxTextBytes + 9, chunk))
     {
         std::cerr << "talvek-host: cannot read " << file.getFullPathName() << "\n";
         return 1;

@@ -1,5 +1,6 @@
 #include "state/ProjectFile.h"
 
+#include "state/FileRead.h"
 #include "state/FileWrite.h"
 #include "state/JsonText.h"
 
@@ -33,10 +34,8 @@ juce::var parseProjectText(const void* data, size_t size)
 
 juce::var readProjectFile(const juce::File& file)
 {
-    if (!file.existsAsFile() || file.getSize() > juce::int64(maxTextBytes))
-        return {};
     juce::MemoryBlock block;
-    if (!file.loadFileAsData(block))
+    if (!readFileWithin(file, maxTextBytes, block))
         return {};
     return parseProjectText(block.getData(), block.getSize());
 }
