@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 namespace talvek
 {
@@ -30,6 +34,8 @@ private:
     // Values beyond this many refuse the text: what the instrument writes holds a few
     // thousand, and a hostile text must not turn into millions of allocations.
     int valuesLeft = 1 << 20;
+    // Every key name the document has stored so far.
+    std::unordered_set<std::string> names;
 
     void skipSpace() noexcept
     {
@@ -74,20 +80,23 @@ private:
         if (--depthLeft < 0)
             return false;
         ++p;
-        auto* o = new juce::DynamicObject();
-        out = juce::var(o);
+        std::vector<juce::NamedValue> members;
+        // Key text -> its place in members: a repeated key keeps its first place and takes
+        // the last value, as JUCE's own set() does, without a search through what came before.
+        std::unordered_map<std::string, size_t> placeOf;
         skipSpace();
         if (p < end && *p == '}')
         {
             ++p;
             ++depthLeft;
+            out = objectOf(members);
             return true;
         }
         for (;;)
         {
             skipSpace();
-            juce::String key;
-            if (p >= end || *p != '"' || !string(key))
+            std::string key;
+            if (p >= end || *p != '"' || !stringBytes(key))
                 return false;
             skipSpace();
             if (p >= end || *p != ':')
@@ -98,8 +107,8 @@ private:
             if (!value(v))
                 return false;
             // JUCE cannot hold an empty property name; such a member is read and dropped.
-            if (key.isNotEmpty())
-                o->setProperty(juce::Identifier(key), v);
+            if (!key.empty())
+                keep(members, placeOf, std::move(key), std::move(v));
             skipSpace();
             if (p < end && *p == ',')
             {
@@ -110,10 +119,73 @@ private:
             {
                 ++p;
                 ++depthLeft;
+                out = objectOf(members);
                 return true;
             }
             return false;
         }
+    }
+
+    void keep(std::vector<juce::NamedValue>& members, std::unordered_map<std::string, size_t>& placeOf,
+              std::string&& key, juce::var&& v)
+    {
+        if (const auto found = placeOf.find(key); found != placeOf.end())
+        {
+            members[found->second].value = std::move(v);
+            return;
+        }
+        // Past the widest object any form reads, further keys are read and dropped; so are keys
+        // beyond the document's budget of names, since every new name grows JUCE's string pool,
+        // which inserts into one sorted array.
+        if (members.size() >= size_t(maxJsonObjectKeys))
+            return;
+        if (!names.contains(key))
+        {
+            if (names.size() >= size_t(maxJsonNames))
+                return;
+            names.insert(key);
+        }
+        juce::Identifier name(juce::String::fromUTF8(key.data(), int(key.size())));
+        placeOf.emplace(std::move(key), members.size());
+        members.push_back({ name, std::move(v) });
+    }
+
+    // The object of members (distinct names) in their order. JUCE's set() searches the names
+    // held before it appends, which makes a large object cost the square of its size; a parsed
+    // element's attributes are appended as read, so a large object takes its slots from one
+    // and then its names and values.
+    static juce::var objectOf(std::vector<juce::NamedValue>& members)
+    {
+        auto* o = new juce::DynamicObject();
+        const juce::var result(o);
+        auto& props = o->getProperties();
+        if (members.size() <= 16)
+        {
+            for (auto& m : members)
+                props.set(m.name, std::move(m.value));
+            return result;
+        }
+        juce::MemoryOutputStream text;
+        text << "<o";
+        for (size_t i = 0; i < members.size(); ++i)
+            text << " a=\"\"";
+        text << "/>";
+        const auto xml = juce::parseXML(text.toString());
+        if (xml == nullptr)
+            return result;
+        props.setFromXmlAttributes(*xml);
+        auto slots = props.asSpan();
+        if (slots.size() != members.size())
+        {
+            props.clear();
+            return result;
+        }
+        for (size_t i = 0; i < members.size(); ++i)
+        {
+            slots[i].name = members[i].name;
+            slots[i].value = std::move(members[i].value);
+        }
+        return result;
     }
 
     bool array(juce::var& out)
@@ -181,34 +253,34 @@ private:
         return true;
     }
 
-    static void appendUtf8(juce::MemoryOutputStream& out, uint32_t c)
+    static void appendUtf8(std::string& out, uint32_t c)
     {
         if (c < 0x80)
-            out.writeByte(char(c));
+            out.push_back(char(c));
         else if (c < 0x800)
         {
-            out.writeByte(char(0xC0 | (c >> 6)));
-            out.writeByte(char(0x80 | (c & 0x3F)));
+            out.push_back(char(0xC0 | (c >> 6)));
+            out.push_back(char(0x80 | (c & 0x3F)));
         }
         else if (c < 0x10000)
         {
-            out.writeByte(char(0xE0 | (c >> 12)));
-            out.writeByte(char(0x80 | ((c >> 6) & 0x3F)));
-            out.writeByte(char(0x80 | (c & 0x3F)));
+            out.push_back(char(0xE0 | (c >> 12)));
+            out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(char(0x80 | (c & 0x3F)));
         }
         else
         {
-            out.writeByte(char(0xF0 | (c >> 18)));
-            out.writeByte(char(0x80 | ((c >> 12) & 0x3F)));
-            out.writeByte(char(0x80 | ((c >> 6) & 0x3F)));
-            out.writeByte(char(0x80 | (c & 0x3F)));
+            out.push_back(char(0xF0 | (c >> 18)));
+            out.push_back(char(0x80 | ((c >> 12) & 0x3F)));
+            out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(char(0x80 | (c & 0x3F)));
         }
     }
 
-    bool string(juce::String& out)
+    bool stringBytes(std::string& bytes)
     {
         ++p; // the opening quote
-        juce::MemoryOutputStream bytes;
+        bytes.clear();
         const char* run = p;
         while (p < end && *p != '"')
         {
@@ -220,21 +292,21 @@ private:
                 ++p;
                 continue;
             }
-            bytes.write(run, size_t(p - run));
+            bytes.append(run, size_t(p - run));
             ++p;
             if (p >= end)
                 return false;
             const char e = *p++;
             switch (e)
             {
-                case '"': bytes.writeByte('"'); break;
-                case '\\': bytes.writeByte('\\'); break;
-                case '/': bytes.writeByte('/'); break;
-                case 'b': bytes.writeByte('\b'); break;
-                case 'f': bytes.writeByte('\f'); break;
-                case 'n': bytes.writeByte('\n'); break;
-                case 'r': bytes.writeByte('\r'); break;
-                case 't': bytes.writeByte('\t'); break;
+                case '"': bytes.push_back('"'); break;
+                case '\\': bytes.push_back('\\'); break;
+                case '/': bytes.push_back('/'); break;
+                case 'b': bytes.push_back('\b'); break;
+                case 'f': bytes.push_back('\f'); break;
+                case 'n': bytes.push_back('\n'); break;
+                case 'r': bytes.push_back('\r'); break;
+                case 't': bytes.push_back('\t'); break;
                 case 'u':
                 {
                     uint32_t c1 = 0;
@@ -261,13 +333,17 @@ private:
         }
         if (p >= end)
             return false;
-        bytes.write(run, size_t(p - run));
+        bytes.append(run, size_t(p - run));
         ++p; // the closing quote
-        const auto* data = static_cast<const char*>(bytes.getData());
-        const int n = int(bytes.getDataSize());
-        if (!juce::CharPointer_UTF8::isValidString(data, n))
+        return bytes.size() < size_t(INT32_MAX) && juce::CharPointer_UTF8::isValidString(bytes.data(), int(bytes.size()));
+    }
+
+    bool string(juce::String& out)
+    {
+        std::string bytes;
+        if (!stringBytes(bytes))
             return false;
-        out = juce::String::fromUTF8(data, n);
+        out = juce::String::fromUTF8(bytes.data(), int(bytes.size()));
         return true;
     }
 

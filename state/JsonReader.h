@@ -7,6 +7,13 @@
 
 namespace talvek
 {
+// Keys of one object beyond this many are read and dropped: the widest object a form walks is
+// the MIDI map's 8192 entries.
+constexpr int maxJsonObjectKeys = 8192;
+// Distinct key names of one document beyond this many are read and dropped; a full project
+// holds a few thousand.
+constexpr int maxJsonNames = 16384;
+
 // The value of a whole JSON text (surrounding white space allowed); void when the text is not
 // JSON, nests deeper than maxDepth or holds more than about a million values.
 juce::var readJson(const char* text, size_t size, int maxDepth);
