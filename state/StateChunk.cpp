@@ -1,5 +1,6 @@
 #include "state/StateChunk.h"
 
+#include "state/ChunkXml.h"
 #include "state/JsonText.h"
 
 namespace talvek
@@ -32,20 +33,8 @@ std::unique_ptr<juce::XmlElement> xmlFromChunk(const void* data, int sizeInBytes
         }
     if (n == 0 || !juce::CharPointer_UTF8::isValidString(text, int(n)))
         return nullptr;
-    const juce::String xmlText = juce::String::fromUTF8(text, int(n));
-    if (!xmlNestingWithin(xmlText))
-        return nullptr;
-    // JUCE's parser returns what it read of a cut-off document (inside an attribute value it
-    // does not even note the missing end), so a chunk must also end where its root element
-    // ends; one that was cut off is refused whole.
-    juce::XmlDocument doc(xmlText);
-    auto xml = doc.getDocumentElement();
-    if (xml == nullptr || doc.getLastParseError().isNotEmpty())
-        return nullptr;
-    const juce::String end = xmlText.trimEnd();
-    const bool closed = end.endsWith("</" + xml->getTagName() + ">")
-                        || (xml->getNumChildElements() == 0 && end.endsWith("/>"));
-    return closed ? std::move(xml) : nullptr;
+    // Read whole or refused whole: a chunk cut off inside its root element is not read in part.
+    return readChunkXml(text, n, maxNesting);
 }
 
 } // namespace talvek
