@@ -6,7 +6,6 @@
 #include <cstring>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace talvek
@@ -34,8 +33,8 @@ private:
     // Values beyond this many refuse the text: what the instrument writes holds a few
     // thousand, and a hostile text must not turn into millions of allocations.
     int valuesLeft = 1 << 20;
-    // Every key name the document has stored so far.
-    std::unordered_set<std::string> names;
+    // Every key name the document has stored so far, each looked up in JUCE's pool once.
+    std::unordered_map<std::string, juce::Identifier> names;
 
     void skipSpace() noexcept
     {
@@ -81,9 +80,9 @@ private:
             return false;
         ++p;
         std::vector<juce::NamedValue> members;
-        // Key text -> its place in members: a repeated key keeps its first place and takes
+        // Pooled name -> its place in members: a repeated key keeps its first place and takes
         // the last value, as JUCE's own set() does, without a search through what came before.
-        std::unordered_map<std::string, size_t> placeOf;
+        std::unordered_map<const void*, size_t> placeOf;
         skipSpace();
         if (p < end && *p == '}')
         {
@@ -126,28 +125,30 @@ private:
         }
     }
 
-    void keep(std::vector<juce::NamedValue>& members, std::unordered_map<std::string, size_t>& placeOf,
+    void keep(std::vector<juce::NamedValue>& members, std::unordered_map<const void*, size_t>& placeOf,
               std::string&& key, juce::var&& v)
     {
-        if (const auto found = placeOf.find(key); found != placeOf.end())
-        {
-            members[found->second].value = std::move(v);
-            return;
-        }
+        auto named = names.find(key);
+        if (named != names.end())
+            if (const auto found = placeOf.find(named->second.getCharPointer().getAddress()); found != placeOf.end())
+            {
+                members[found->second].value = std::move(v);
+                return;
+            }
         // Past the widest object any form reads, further keys are read and dropped; so are keys
         // beyond the document's budget of names, since every new name grows JUCE's string pool,
         // which inserts into one sorted array.
         if (members.size() >= size_t(maxJsonObjectKeys))
             return;
-        if (!names.contains(key))
+        if (named == names.end())
         {
             if (names.size() >= size_t(maxJsonNames))
                 return;
-            names.insert(key);
+            juce::Identifier name(juce::String::fromUTF8(key.data(), int(key.size())));
+            named = names.emplace(std::move(key), name).first;
         }
-        juce::Identifier name(juce::String::fromUTF8(key.data(), int(key.size())));
-        placeOf.emplace(std::move(key), members.size());
-        members.push_back({ name, std::move(v) });
+        placeOf.emplace(named->second.getCharPointer().getAddress(), members.size());
+        members.push_back({ named->second, std::move(v) });
     }
 
     // The object of members (distinct names) in their order. JUCE's set() searches the names
