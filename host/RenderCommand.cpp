@@ -12,7 +12,9 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include "processor/TalvekProcessor.h"
+#include "state/FileRead.h"
 #include "state/FileWrite.h"
+#include "state/JsonText.h"
 
 #include <iostream>
 
@@ -165,10 +167,17 @@ int renderCommand(const Args& args)
     {
         const juce::File file = cwd.getChildFile(args.get("script"));
         juce::String error;
-        if (!file.existsAsFile() || !parseRenderScript(file.loadFileAsString(), sr, script, error))
+        juce::MemoryBlock bytes;
+        bool read = false;
+        if (!file.existsAsFile())
+            error = "no script file " + file.getFullPathName();
+        else if (!talvek::readFileWithin(file, talvek::maxTextBytes, bytes))
+            error = "cannot read " + file.getFullPathName() + " (no regular file, or larger than 16 MB)";
+        else
+            read = parseRenderScript(juce::MemoryInputStream(bytes, false).readEntireStreamAsString(), sr, script, error);
+        if (!read)
         {
-            std::cerr << "render: " << (file.existsAsFile() ? error : "no script file " + file.getFullPathName())
-                      << "\n";
+            std::cerr << "render: " << error << "\n";
             return 2;
         }
     }
