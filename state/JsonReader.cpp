@@ -341,6 +341,19 @@ private:
 
     bool string(juce::String& out)
     {
+        // Without escapes the text is taken where it lies, not copied twice.
+        const char* q = p + 1;
+        while (q < end && *q != '"' && *q != '\\' && static_cast<unsigned char>(*q) >= 0x20)
+            ++q;
+        if (q < end && *q == '"')
+        {
+            const int n = int(q - p - 1);
+            if (!juce::CharPointer_UTF8::isValidString(p + 1, n))
+                return false;
+            out = juce::String::fromUTF8(p + 1, n);
+            p = q + 1;
+            return true;
+        }
         std::string bytes;
         if (!stringBytes(bytes))
             return false;
