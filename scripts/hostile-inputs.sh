@@ -32,14 +32,16 @@ def chunk(name, ui):
 def keys(n):
     return "{" + ",".join(f'"k{i}": 0' for i in range(n)) + "}"
 
-def deep(total):
-    one = "[" * 39 + "0" + "]" * 39
-    return "[" + ",".join([one] * (total // (len(one) + 1))) + "]"
+def deep(total, most=1 << 30):
+    # The root object and "ui" take two levels of the 40 a reader accepts.
+    one = "[" * 38 + "0" + "]" * 38
+    return "[" + ",".join([one] * min(most, total // (len(one) + 1))) + "]"
 
 project("keys-200k", '"ui": ' + keys(200000))
 project("keys-16mb", '"ui": ' + keys(1200000))
 project("keys-many-objects", '"ui": [' + ",".join(keys(8000).replace('"k', f'"o{j}k') for j in range(60)) + "]")
 project("string-16mb", '"ui": {"a": "' + "x" * (16 * 1000 * 1000) + '"}')
+project("deep-at-limit", '"ui": ' + deep(16 * 1000 * 1000, 26000))
 project("deep-16mb", '"ui": ' + deep(16 * 1000 * 1000))
 chunk("entities-400k", "&quot;" * 400000)
 chunk("entities-16mb", "&quot;" * (16 * 1000 * 1000 // 6 - 20000))
@@ -59,7 +61,7 @@ printf '%-28s %10s' "input" "bytes"
 for h in "${hosts[@]}"; do printf ' | %s' "$h"; done
 echo
 for case in project:keys-200k.json project:keys-16mb.json project:keys-many-objects.json \
-    project:string-16mb.json project:deep-16mb.json state:entities-400k.bin state:entities-16mb.bin \
+    project:string-16mb.json project:deep-at-limit.json project:deep-16mb.json state:entities-400k.bin state:entities-16mb.bin \
     state:attr-keys-200k.bin state:string-16mb.bin project:/dev/zero state:/dev/zero project:fifo state:fifo; do
     verb="${case%%:*}" name="${case#*:}"
     file="$name"; [[ "$name" == /* ]] || file="$dir/$name"

@@ -1,5 +1,6 @@
 #include "state/JsonReader.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -15,7 +16,10 @@ namespace
 class Reader
 {
 public:
-    Reader(const char* text, size_t size, int maxDepth) : p(text), end(text + size), depthLeft(maxDepth) {}
+    Reader(const char* text, size_t size, int maxDepth)
+        : p(text), end(text + size), depthLeft(maxDepth), bytesLeft(std::max(minJsonBudget, size))
+    {
+    }
 
     bool document(juce::var& out)
     {
@@ -33,6 +37,25 @@ private:
     // Values beyond this many refuse the text: what the instrument writes holds a few
     // thousand, and a hostile text must not turn into millions of allocations.
     int valuesLeft = 1 << 20;
+    // Bytes the tree's structure may take, roughly (strings' characters aside, which the text
+    // bounds): a value costs far more than the two characters "[]" or "0," that write it, so a
+    // hostile text of those alone is refused before it grows the reader's memory past a small
+    // multiple of its length.
+    size_t bytesLeft;
+
+    // About what JUCE allocates for an array or object and for one member of an object, with
+    // the allocator's own overhead.
+    static constexpr size_t containerBytes = 128;
+    static constexpr size_t memberBytes = 64;
+    static constexpr size_t stringHeaderBytes = 32;
+
+    bool spend(size_t bytes) noexcept
+    {
+        if (bytes > bytesLeft)
+            return false;
+        bytesLeft -= bytes;
+        return true;
+    }
     // Every key name the document has stored so far, each looked up in JUCE's pool once.
     std::unordered_map<std::string, juce::Identifier> names;
 
@@ -53,7 +76,7 @@ private:
 
     bool value(juce::var& out)
     {
-        if (p >= end || --valuesLeft < 0)
+        if (p >= end || --valuesLeft < 0 || !spend(sizeof(juce::var)))
             return false;
         switch (*p)
         {
@@ -62,7 +85,8 @@ private:
             case '"':
             {
                 juce::String s;
-                if (!string(s))
+                // A string's own bytes are bounded by the text; its heap block's header is not.
+                if (!string(s) || (s.isNotEmpty() && !spend(stringHeaderBytes)))
                     return false;
                 out = s;
                 return true;
@@ -76,7 +100,7 @@ private:
 
     bool object(juce::var& out)
     {
-        if (--depthLeft < 0)
+        if (--depthLeft < 0 || !spend(containerBytes))
             return false;
         ++p;
         std::vector<juce::NamedValue> members;
@@ -106,8 +130,8 @@ private:
             if (!value(v))
                 return false;
             // JUCE cannot hold an empty property name; such a member is read and dropped.
-            if (!key.empty())
-                keep(members, placeOf, std::move(key), std::move(v));
+            if (!key.empty() && !keep(members, placeOf, std::move(key), std::move(v)))
+                return false;
             skipSpace();
             if (p < end && *p == ',')
             {
@@ -125,7 +149,8 @@ private:
         }
     }
 
-    void keep(std::vector<juce::NamedValue>& members, std::unordered_map<const void*, size_t>& placeOf,
+    // False when the member would take the tree past its budget of bytes.
+    bool keep(std::vector<juce::NamedValue>& members, std::unordered_map<const void*, size_t>& placeOf,
               std::string&& key, juce::var&& v)
     {
         auto named = names.find(key);
@@ -133,22 +158,25 @@ private:
             if (const auto found = placeOf.find(named->second.getCharPointer().getAddress()); found != placeOf.end())
             {
                 members[found->second].value = std::move(v);
-                return;
+                return true;
             }
         // Past the widest object any form reads, further keys are read and dropped; so are keys
         // beyond the document's budget of names, since every new name grows JUCE's string pool,
         // which inserts into one sorted array.
         if (members.size() >= size_t(maxJsonObjectKeys))
-            return;
+            return true;
         if (named == names.end())
         {
             if (names.size() >= size_t(maxJsonNames))
-                return;
+                return true;
             juce::Identifier name(juce::String::fromUTF8(key.data(), int(key.size())));
             named = names.emplace(std::move(key), name).first;
         }
+        if (!spend(memberBytes))
+            return false;
         placeOf.emplace(named->second.getCharPointer().getAddress(), members.size());
         members.push_back({ named->second, std::move(v) });
+        return true;
     }
 
     // The object of members (distinct names) in their order. JUCE's set() searches the names
@@ -191,7 +219,7 @@ private:
 
     bool array(juce::var& out)
     {
-        if (--depthLeft < 0)
+        if (--depthLeft < 0 || !spend(containerBytes))
             return false;
         ++p;
         juce::Array<juce::var> items;
@@ -200,7 +228,7 @@ private:
         {
             ++p;
             ++depthLeft;
-            out = items;
+            out = std::move(items);
             return true;
         }
         for (;;)
@@ -220,6 +248,7 @@ private:
             {
                 ++p;
                 ++depthLeft;
+                items.minimiseStorageOverheads();
                 out = std::move(items);
                 return true;
             }

@@ -14,7 +14,12 @@ constexpr int maxJsonObjectKeys = 8192;
 // holds a few thousand.
 constexpr int maxJsonNames = 16384;
 
+// The structure of a text's tree (strings' characters aside) may take about as many bytes as
+// the text, and at least this many.
+constexpr size_t minJsonBudget = size_t(2) << 20;
+
 // The value of a whole JSON text (surrounding white space allowed); void when the text is not
-// JSON, nests deeper than maxDepth or holds more than about a million values.
+// JSON, nests deeper than maxDepth, holds more than about a million values or would take more
+// memory than its budget.
 juce::var readJson(const char* text, size_t size, int maxDepth);
 } // namespace talvek

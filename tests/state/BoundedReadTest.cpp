@@ -81,6 +81,17 @@ TEST(BoundedRead, KeysBeyondTheWidestFormAreDropped)
     EXPECT_EQ(m[objects].getDynamicObject()->getProperties().size(), 10); // names already held
 }
 
+TEST(BoundedRead, TreesStayWithinTheirBudgetOfMemory)
+{
+    // "[]," writes in three bytes an array that takes about fifty times that; strings' own
+    // characters are bounded by the text and not counted.
+    const auto arrays = [](int n) { return "[" + juce::String::repeatedString("[],", n) + "[]]"; };
+    EXPECT_EQ(talvek::parseJson(arrays(10000)).size(), 10001);
+    EXPECT_TRUE(talvek::parseJson(arrays(20000)).isVoid());
+    const juce::String big = juce::String::repeatedString("x", int(talvek::minJsonBudget) * 2);
+    EXPECT_EQ(talvek::parseJson("[\"" + big + "\"]")[0].toString().length(), big.length());
+}
+
 TEST(BoundedRead, ChunkXmlShapes)
 {
     struct Case
