@@ -47,6 +47,14 @@ chunk("entities-400k", "&quot;" * 400000)
 chunk("entities-16mb", "&quot;" * (16 * 1000 * 1000 // 6 - 20000))
 chunk("attr-keys-200k", keys(200000).replace('"', "&quot;"))
 chunk("string-16mb", "x" * (16 * 1000 * 1000 - 80000))
+
+def children(name, one, n):
+    text = ("<TALVEK>" + "".join(one(i) for i in range(n)) + "</TALVEK>").encode()
+    open(f"{d}/{name}.bin", "wb").write(struct.pack("<II", 0x21324356, len(text) + 1) + text + b"\0")
+
+children("children-16mb", lambda i: "<P/>", 4 * 1000 * 1000 - 10)
+children("tag-names-300k", lambda i: f"<P{i}/>", 300000)
+children("attr-names-300k", lambda i: f'<P n{i}=""/>', 300000)
 PY
 mkfifo "$dir/fifo"
 
@@ -62,7 +70,8 @@ for h in "${hosts[@]}"; do printf ' | %s' "$h"; done
 echo
 for case in project:keys-200k.json project:keys-16mb.json project:keys-many-objects.json \
     project:string-16mb.json project:deep-at-limit.json project:deep-16mb.json state:entities-400k.bin state:entities-16mb.bin \
-    state:attr-keys-200k.bin state:string-16mb.bin project:/dev/zero state:/dev/zero project:fifo state:fifo; do
+    state:attr-keys-200k.bin state:string-16mb.bin state:children-16mb.bin state:tag-names-300k.bin \
+    state:attr-names-300k.bin project:/dev/zero state:/dev/zero project:fifo state:fifo; do
     verb="${case%%:*}" name="${case#*:}"
     file="$name"; [[ "$name" == /* ]] || file="$dir/$name"
     size=$([ -f "$file" ] && stat -c %s "$file" || echo -)

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace talvek
@@ -25,7 +27,9 @@ public:
             p = close + 2;
             skipSpace();
         }
-        auto root = element();
+        std::unique_ptr<juce::XmlElement> root;
+        if (!element(&root, 0))
+            return nullptr;
         skipSpace();
         return p == end ? std::move(root) : nullptr;
     }
@@ -34,6 +38,7 @@ private:
     const char* p;
     const char* end;
     int depthLeft;
+    std::unordered_map<std::string, juce::Identifier> names; // of kept elements
 
     static bool isSpace(char c) noexcept { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
@@ -65,27 +70,48 @@ private:
         return nullptr;
     }
 
-    bool name(juce::String& out)
+    bool rawName(std::string_view& out) noexcept
     {
         const char* start = p;
         while (p < end && isNameChar(*p))
             ++p;
-        if (p == start)
-            return false;
-        out = juce::String(start, size_t(p - start));
+        out = std::string_view(start, size_t(p - start));
+        return p != start;
+    }
+
+    // A name of a kept element, pooled once per document. Every new name grows JUCE's string
+    // pool, which inserts into one sorted array, so a text of distinct names is refused past a
+    // budget far beyond the chunk's dozen.
+    bool pooled(std::string_view text, juce::Identifier& out)
+    {
+        auto found = names.find(std::string(text));
+        if (found == names.end())
+        {
+            if (names.size() >= size_t(maxXmlNames))
+                return false;
+            found = names.emplace(std::string(text), juce::Identifier(juce::String(text.data(), text.size()))).first;
+        }
+        out = found->second;
         return true;
     }
 
-    std::unique_ptr<juce::XmlElement> element()
+    // One element; kept into out unless out is null. The root and its first children are kept,
+    // what lies deeper or further is read and dropped: nothing reads it, and a text of a few
+    // bytes per element must not become a hundred bytes per element.
+    bool element(std::unique_ptr<juce::XmlElement>* out, int level)
     {
         if (--depthLeft < 0 || p >= end || *p != '<')
-            return nullptr;
+            return false;
         ++p;
-        juce::String tag;
-        if (!name(tag))
-            return nullptr;
-        auto e = std::make_unique<juce::XmlElement>(tag);
+        std::string_view tag;
+        juce::Identifier tagId;
+        if (!rawName(tag) || (out != nullptr && !pooled(tag, tagId)))
+            return false;
+        std::unique_ptr<juce::XmlElement> e;
+        if (out != nullptr)
+            e = std::make_unique<juce::XmlElement>(tagId);
         int attributes = 0;
+        bool open = false;
         for (;;)
         {
             const char* before = p;
@@ -93,58 +119,69 @@ private:
             if (startsWith("/>"))
             {
                 p += 2;
-                ++depthLeft;
-                return e;
+                break;
             }
             if (p < end && *p == '>')
             {
                 ++p;
+                open = true;
                 break;
             }
             // An attribute, after white space.
-            juce::String key;
-            if (p == before || !name(key) || ++attributes > maxXmlAttributes)
-                return nullptr;
+            std::string_view key;
+            if (p == before || !rawName(key) || ++attributes > maxXmlAttributes)
+                return false;
             skipSpace();
             if (p >= end || *p != '=')
-                return nullptr;
+                return false;
             ++p;
             skipSpace();
             std::string value;
             if (!quoted(value))
-                return nullptr;
+                return false;
+            if (e == nullptr)
+                continue;
+            juce::Identifier keyId;
+            if (!pooled(key, keyId))
+                return false;
             // Of two equal names the first is the one read, as with JUCE's parser.
-            if (!e->hasAttribute(key))
-                e->setAttribute(juce::Identifier(key), juce::String::fromUTF8(value.data(), int(value.size())));
+            if (!e->hasAttribute(keyId.toString()))
+                e->setAttribute(keyId, juce::String::fromUTF8(value.data(), int(value.size())));
         }
         // Children are prepended at the end, last first: appending walks the list each time.
         std::vector<std::unique_ptr<juce::XmlElement>> children;
-        for (;;)
+        while (open)
         {
             skipSpace();
             if (startsWith("</"))
             {
                 p += 2;
-                juce::String closing;
-                if (!name(closing) || closing != tag)
-                    return nullptr;
+                std::string_view closing;
+                if (!rawName(closing) || closing != tag)
+                    return false;
                 skipSpace();
                 if (p >= end || *p != '>')
-                    return nullptr;
+                    return false;
                 ++p;
                 break;
             }
             if (startsWith("<!") || startsWith("<?"))
-                return nullptr;
-            auto child = element();
-            if (child == nullptr)
-                return nullptr;
-            children.push_back(std::move(child));
+                return false;
+            std::unique_ptr<juce::XmlElement> child;
+            const bool keep = e != nullptr && level == 0 && children.size() < size_t(maxXmlChildren);
+            if (!element(keep ? &child : nullptr, level + 1))
+                return false;
+            if (keep)
+                children.push_back(std::move(child));
         }
-        for (auto c = children.rbegin(); c != children.rend(); ++c)
-            e->prependChildElement(c->release());
+        if (e != nullptr)
+        {
+            for (auto c = children.rbegin(); c != children.rend(); ++c)
+                e->prependChildElement(c->release());
+            *out = std::move(e);
+        }
         ++depthLeft;
-        return e;
+        return true;
     }
 
     static bool namedEntity(const char* q, size_t n, const char* word) noexcept

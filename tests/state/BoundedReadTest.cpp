@@ -139,8 +139,23 @@ TEST(BoundedRead, ChunkXmlShapes)
     ASSERT_NE(kids, nullptr);
     ASSERT_EQ(kids->getNumChildElements(), 3);
     EXPECT_EQ(kids->getChildElement(0)->getStringAttribute("id"), "x");
-    EXPECT_EQ(kids->getChildElement(1)->getNumChildElements(), 1);
+    EXPECT_EQ(kids->getChildElement(1)->getNumChildElements(), 0); // read, and dropped
     EXPECT_EQ(kids->getChildElement(2)->getStringAttribute("id"), "z");
+
+    // What is kept is bounded: the root's first children, and names within their budget.
+    juce::String many = "<T>", names = "<T>", deepNames = "<T><P>";
+    for (int i = 0; i < talvek::maxXmlChildren + 10; ++i)
+        many << "<P id=\"" << i << "\"/>";
+    for (int i = 0; i < talvek::maxXmlNames; ++i)
+    {
+        names << "<P n" << i << "=\"\"/>";
+        deepNames << "<P n" << i << "=\"\"/>";
+    }
+    const auto manyXml = xmlOf(many + "</T>");
+    ASSERT_NE(manyXml, nullptr);
+    EXPECT_EQ(manyXml->getNumChildElements(), talvek::maxXmlChildren);
+    EXPECT_EQ(xmlOf(names + "</T>"), nullptr);
+    EXPECT_NE(xmlOf(deepNames + "</P></T>"), nullptr); // dropped, so not pooled
 }
 
 TEST(BoundedRead, ChunkOfManyEntitiesLoads)
