@@ -1,6 +1,7 @@
 #include "state/JsonText.h"
 
 #include "state/JsonReader.h"
+#include "state/JsonWriter.h"
 
 namespace talvek
 {
@@ -86,24 +87,27 @@ juce::var parseJson(const juce::String& text)
 
 namespace
 {
-// JUCE writes numbers between 1e-5 and 1e6 with a fixed count of decimal places: 21 leave at
+// Numbers between 1e-5 and 1e6 are written with a fixed count of decimal places: 21 leave at
 // least 17 significant digits, so every double (every latent) reads back exactly.
 constexpr int decimalPlaces = 21;
-const auto lineFormat = juce::JSON::FormatOptions {}.withSpacing(juce::JSON::Spacing::none).withMaxDecimalPlaces(decimalPlaces);
-const auto textFormat = juce::JSON::FormatOptions {}.withSpacing(juce::JSON::Spacing::multiLine).withMaxDecimalPlaces(decimalPlaces);
+
+juce::String written(const juce::var& v, const JsonLayout& layout)
+{
+    std::string out;
+    out.reserve(4096);
+    appendJson(out, v, layout);
+    return juce::String::fromUTF8(out.data(), int(out.size()));
+}
 } // namespace
 
 juce::String toJsonLine(const juce::var& v)
 {
-    return juce::JSON::toString(v, lineFormat);
+    return written(v, { false, "", decimalPlaces });
 }
 
 juce::String toJsonText(const juce::var& v)
 {
-    // The stream's new line is set explicitly, so files are the same on every platform.
-    juce::MemoryOutputStream out;
-    out.setNewLineString("\r\n");
-    juce::JSON::writeToStream(out, v, textFormat);
-    return out.toUTF8();
+    // The line end is set here, so files are the same on every platform.
+    return written(v, { true, "\r\n", decimalPlaces });
 }
 } // namespace talvek

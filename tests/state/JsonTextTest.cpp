@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 TEST(JsonText, NestingGuards)
 {
     struct Case
@@ -123,4 +126,53 @@ TEST(JsonText, ReaderCases)
         a.add(d);
         ASSERT_EQ(double(talvek::parseJson(talvek::toJsonLine(a))[0]), d);
     }
+}
+
+// The writer gives exactly JUCE's text, which every saved state and project was written in.
+TEST(JsonText, SameTextAsJuceWriter)
+{
+    const auto juceLine = juce::JSON::FormatOptions {}.withSpacing(juce::JSON::Spacing::none).withMaxDecimalPlaces(21);
+    const auto juceText = juce::JSON::FormatOptions {}.withSpacing(juce::JSON::Spacing::multiLine).withMaxDecimalPlaces(21);
+    auto juceTextOf = [&juceText](const juce::var& v) {
+        juce::MemoryOutputStream out;
+        out.setNewLineString("\r\n");
+        juce::JSON::writeToStream(out, v, juceText);
+        return out.toUTF8();
+    };
+    auto check = [&](const juce::var& v) {
+        ASSERT_EQ(talvek::toJsonLine(v), juce::JSON::toString(v, juceLine));
+        ASSERT_EQ(talvek::toJsonText(v), juceTextOf(v));
+    };
+
+    const double numbers[] = { 0.0, -0.0, 1.0, -3.0, 0.5, 0.1, 1.0 / 3.0, 1e-5, 1.00001e-5, 9.99999e-6, 1e6,
+                               999999.9999, -999999.0, 1e300, 5e-324, 1.7976931348623157e308, 123456.789,
+                               2147483647.0, 1e21, 1e-100, 12.0e10, 0.000123 };
+    for (const double d : numbers)
+        check(juce::Array<juce::var> { d });
+    check(juce::Array<juce::var> { std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity() });
+
+    juce::Random r(17);
+    for (int i = 0; i < 5000; ++i)
+    {
+        const double d = (r.nextBool() ? -1.0 : 1.0) * r.nextDouble() * std::pow(10.0, r.nextInt(60) - 30);
+        check(juce::Array<juce::var> { d, double(float(d)), double(juce::roundToInt(d * 1000.0)) / 8.0 });
+    }
+
+    // Strings (escapes, control characters, multi-byte text), names, nesting and empty containers.
+    juce::DynamicObject::Ptr inner = new juce::DynamicObject();
+    inner->setProperty("q\"uo\\te", juce::String::fromUTF8("tab\tcr\rlf\nbs\bff\f\x01\x1f caf\xc3\xa9 \xf0\x9f\x8e\xb5"));
+    inner->setProperty("empty", new juce::DynamicObject());
+    inner->setProperty("none", juce::Array<juce::var> {});
+    juce::DynamicObject::Ptr top = new juce::DynamicObject();
+    top->setProperty("i", 7);
+    top->setProperty("big", juce::int64(1) << 40);
+    top->setProperty("b", true);
+    top->setProperty("f", false);
+    top->setProperty("v", juce::var());
+    top->setProperty("o", inner.get());
+    top->setProperty("a", juce::Array<juce::var> { 1, juce::Array<juce::var> { 2.5, "x" }, juce::var(inner.get()) });
+    check(juce::var(top.get()));
+    check(juce::var(new juce::DynamicObject()));
+    check(juce::Array<juce::var> {});
+    check("plain");
 }
