@@ -40,7 +40,7 @@ void TalvekProcessor::getStateInformation(juce::MemoryBlock& destData)
     forms.beat = getBeatState();
     talvek::writeChunkForms(tree, forms);
     if (auto xml = tree.createXml())
-        copyXmlToBinary(*xml, destData);
+        talvek::chunkFromXml(*xml, destData);
 }
 
 void TalvekProcessor::setStateInformation(const void* data, int sizeInBytes)

@@ -2,6 +2,10 @@
 
 #include "state/ChunkXml.h"
 #include "state/JsonText.h"
+#include "state/XmlLine.h"
+
+#include <cstring>
+#include <string>
 
 namespace talvek
 {
@@ -37,4 +41,15 @@ std::unique_ptr<juce::XmlElement> xmlFromChunk(const void* data, int sizeInBytes
     return readChunkXml(text, n, maxNesting);
 }
 
+void chunkFromXml(const juce::XmlElement& xml, juce::MemoryBlock& dest)
+{
+    std::string text(8, '\0');
+    text.reserve(size_t(1) << 19); // a full state is about 440 KB
+    appendXmlLine(text, xml);
+    const auto length = juce::ByteOrder::swapIfBigEndian(juce::uint32(text.size() - 8));
+    const auto magic = juce::ByteOrder::swapIfBigEndian(chunkMagic);
+    std::memcpy(text.data(), &magic, 4);
+    std::memcpy(text.data() + 4, &length, 4);
+    dest.replaceAll(text.data(), text.size() + 1); // with the string's 0 terminator
+}
 } // namespace talvek

@@ -17,4 +17,7 @@ extern const char* const chunkAttributes[9];
 // length field of 0 or with its top bit set, text that is not UTF-8, nests too deeply, does
 // not parse or is cut off. The text is the first min(length, size - 8) bytes after the header.
 std::unique_ptr<juce::XmlElement> xmlFromChunk(const void* data, int sizeInBytes);
+
+// Replaces dest with the chunk that carries xml.
+void chunkFromXml(const juce::XmlElement& xml, juce::MemoryBlock& dest);
 } // namespace talvek

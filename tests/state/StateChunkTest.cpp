@@ -1,6 +1,7 @@
 #include "StateTestHelpers.h"
 
 #include "state/JsonText.h"
+#include "state/StateChunk.h"
 
 #include <gtest/gtest.h>
 
@@ -138,4 +139,41 @@ TEST(StateChunk, RoundTripsByteForByte)
         EXPECT_EQ(talvek::toJsonLine(a.getUiStore()), talvek::toJsonLine(b.getUiStore()));
         EXPECT_EQ(a.acid2Enabled.load(), b.acid2Enabled.load());
     }
+}
+
+// The chunk writer gives JUCE's own bytes, which every saved chunk was written in, whatever
+// the tree holds: every ASCII character, line ends, text beyond ASCII, text between elements,
+// empty and nested elements.
+TEST(StateChunk, WrittenAsJuceWritesIt)
+{
+    juce::String everyAscii;
+    for (juce::juce_wchar c = 1; c < 128; ++c)
+        everyAscii += juce::String::charToString(c);
+    juce::XmlElement root("TalvekState");
+    root.setAttribute("ascii", everyAscii);
+    root.setAttribute("lines", "a\nb\r\nc\td");
+    root.setAttribute("wide", juce::String::fromUTF8("caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb5"));
+    root.setAttribute("json", R"({"a":[1,2.5,"x&y<z>"],"b":{"c":null}})");
+    root.setAttribute("empty", "");
+    auto* param = root.createNewChildElement("PARAM");
+    param->setAttribute("id", "cutoff");
+    param->setAttribute("value", 0.25);
+    root.createNewChildElement("EMPTY");
+    auto* nest = root.createNewChildElement("nest");
+    nest->addTextElement("text\nwith <" + everyAscii + "> and lines\r\n");
+    nest->createNewChildElement("inner")->setAttribute("k", juce::String::fromUTF8("\xc3\xa9"));
+    nest->addTextElement("after");
+
+    for (const auto* xml : { &root, param })
+    {
+        juce::MemoryBlock ours, theirs;
+        talvek::chunkFromXml(*xml, ours);
+        juce::AudioProcessor::copyXmlToBinary(*xml, theirs);
+        ASSERT_EQ(ours, theirs);
+    }
+    juce::MemoryBlock reused(1 << 20, true); // a host may hand a used block
+    talvek::chunkFromXml(root, reused);
+    juce::MemoryBlock theirs;
+    juce::AudioProcessor::copyXmlToBinary(root, theirs);
+    EXPECT_EQ(reused, theirs);
 }
