@@ -5,6 +5,7 @@
 #include "state/VarRead.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace talvek
@@ -32,6 +33,30 @@ const NamedKnob* namedKnob(int knob) noexcept
         if (n.knob == knob)
             return &n;
     return nullptr;
+}
+
+// The latent field and knob names, pooled once: a full state names them some twenty thousand
+// times, and each name made from text is a look-up in JUCE's string pool.
+const std::array<juce::Identifier, numFields>& fieldIds()
+{
+    static const auto ids = [] {
+        std::array<juce::Identifier, numFields> a;
+        for (int f = 0; f < numFields; ++f)
+            a[size_t(f)] = fieldNames[f];
+        return a;
+    }();
+    return ids;
+}
+
+const std::array<juce::Identifier, numKnobs>& knobIdentifiers()
+{
+    static const auto ids = [] {
+        std::array<juce::Identifier, numKnobs> a;
+        for (int i = 0; i < numKnobs; ++i)
+            a[size_t(i)] = knobIds[i];
+        return a;
+    }();
+    return ids;
 }
 
 int nameIndex(double value, int count) noexcept
@@ -68,7 +93,7 @@ juce::var latentsToVar(const Latents& lat)
     {
         auto* o = new juce::DynamicObject();
         for (int f = 0; f < numFields; ++f)
-            o->setProperty(fieldNames[f], l[f]);
+            o->setProperty(fieldIds()[size_t(f)], l[f]);
         steps.add(juce::var(o));
     }
     return steps;
@@ -80,9 +105,9 @@ juce::var knobsToVar(const Knobs& k)
     for (int i = 0; i < numKnobs; ++i)
     {
         if (const auto* n = namedKnob(i))
-            o->setProperty(knobIds[i], juce::String(n->names[nameIndex(k[i], n->count)]));
+            o->setProperty(knobIdentifiers()[size_t(i)], juce::String(n->names[nameIndex(k[i], n->count)]));
         else
-            o->setProperty(knobIds[i], k[i]);
+            o->setProperty(knobIdentifiers()[size_t(i)], k[i]);
     }
     return juce::var(o);
 }
@@ -121,7 +146,7 @@ bool latentsFromVar(Latents& lat, const juce::var& v)
     {
         const juce::var step = entry(v, s);
         for (int f = 0; f < numFields; ++f)
-            if (const auto d = finiteNumber(step[fieldNames[f]]))
+            if (const auto d = finiteNumber(step[fieldIds()[size_t(f)]]))
                 lat[size_t(s)][f] = clampLatent(*d);
     }
     return true;
@@ -133,7 +158,7 @@ Knobs knobsFromVar(const juce::var& v, Knobs base)
         return base;
     for (int i = 0; i < numKnobs; ++i)
     {
-        const juce::var x = v[knobIds[i]];
+        const juce::var x = v[knobIdentifiers()[size_t(i)]];
         if (x.isVoid())
             continue;
         const auto* n = namedKnob(i);
