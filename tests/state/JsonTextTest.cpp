@@ -31,7 +31,9 @@ TEST(JsonText, NestingGuards)
     {
         EXPECT_EQ(talvek::jsonNestingWithin(c.text), c.json) << c.text;
         if (c.text.startsWithChar('[') || c.text.startsWithChar('"'))
+        {
             EXPECT_EQ(!talvek::parseJson(c.text).isVoid(), c.json) << c.text;
+        }
         EXPECT_EQ(talvek::xmlNestingWithin(c.text), c.xml) << c.text;
     }
     EXPECT_TRUE(talvek::parseJson(fortyOne).isVoid());
