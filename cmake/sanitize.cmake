@@ -35,6 +35,23 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND TALVEK_SANITIZE MATCHES "undefined"
   cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL talvek_quiet_lv2_client)
 endif()
 
+# The fuzzing build (fuzzer-no-link) gives libFuzzer coverage of every source, but inside JUCE's
+# modules it only slows each execution (string, XML and JSON code running per character through
+# the coverage hooks) without finding more of the system's own paths: those live in state/,
+# processor/ and midi/, which keep it. JUCE's module sources keep AddressSanitizer and UBSan.
+# JUCE's recommended flags also put -O0 after the -O1 above on the library; that costs the fuzzers
+# as much again (each character through an out-of-line, instrumented string function), so in this
+# build the library is -O1 like the rest.
+if(TALVEK_SANITIZE MATCHES "fuzzer")
+  function(talvek_juce_without_coverage)
+    file(GLOB juce_module_sources "${JUCE_MODULES_DIR}/*/juce_*.c" "${JUCE_MODULES_DIR}/*/juce_*.cpp")
+    set_property(SOURCE ${juce_module_sources} DIRECTORY ${PROJECT_SOURCE_DIR}
+      APPEND PROPERTY COMPILE_OPTIONS -fsanitize-coverage=0)
+    set_property(TARGET juce_recommended_config_flags APPEND PROPERTY INTERFACE_COMPILE_OPTIONS $<$<CONFIG:Debug>:-O1>)
+  endfunction()
+  cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL talvek_juce_without_coverage)
+endif()
+
 # The plug-in bundles are shared objects: the sanitizer runtime lives in the executable that loads
 # them, so their link must allow its symbols to stay undefined (after JUCE's --no-undefined).
 function(talvek_sanitized_bundles)

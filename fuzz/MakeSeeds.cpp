@@ -1,34 +1,66 @@
-// Writes the fuzzers' seed corpora from real states: the state chunk of a fresh instrument and
-// of a busy one (slots saved, every parameter moved), its slot objects, engine state object and
-// project text.
-// usage: talvek_fuzz_seeds DIR (makes DIR/state, slot, project, midi, pattern and engine)
+// Writes the fuzzers' seed corpora: small forms of a few hundred bytes that each carry one thing
+// (fuzz/SmallForms.h), from which the fuzzers mutate, and beside them real states: the state
+// chunk of a fresh instrument and of a busy one (slots saved, every parameter moved), its slot
+// objects, engine state object and project text. A mutant of a real state takes most of a
+// second to load and check, a hundred times a small one, and finds no more in the same time, so
+// the real ones are run as they are (scripts/fuzz.sh) rather than mutated.
+// usage: talvek_fuzz_seeds DIR (makes DIR/state, slot, project, midi, pattern and engine, and
+// DIR/real/state, slot and project)
 #include "fuzz/ProcessorFuzz.h"
+#include "fuzz/SmallForms.h"
 #include "state/EngineJson.h"
 #include "state/JsonText.h"
 
 #include <iostream>
 
+namespace
+{
+// A state chunk of the given root attributes and parameter values, in the container the
+// processor reads.
+juce::MemoryBlock chunk(std::initializer_list<std::pair<const char*, juce::String>> attributes,
+                        std::initializer_list<std::pair<const char*, const char*>> params)
+{
+    juce::XmlElement root("TALVEK");
+    for (const auto& [name, value] : attributes)
+        root.setAttribute(name, value);
+    for (const auto& [id, value] : params)
+    {
+        auto* p = root.createNewChildElement("PARAM");
+        p->setAttribute("id", id);
+        p->setAttribute("value", value);
+    }
+    juce::MemoryBlock out;
+    juce::AudioProcessor::copyXmlToBinary(root, out);
+    return out;
+}
+} // namespace
+
 int main(int argc, char** argv)
 {
+    using namespace talvek::fuzz;
+    using talvek::toJsonLine;
     if (argc != 2)
     {
         std::cerr << "usage: talvek_fuzz_seeds DIR\n";
         return 2;
     }
     const juce::File dir = juce::File::getCurrentWorkingDirectory().getChildFile(argv[1]);
-    auto& proc = talvek::fuzz::fuzzProcessor();
+    auto& proc = fuzzProcessor();
     const auto write = [&dir](const char* sub, const juce::String& name, const void* data, size_t size) {
         const auto d = dir.getChildFile(sub);
         d.createDirectory();
         d.getChildFile(name).replaceWithData(data, size);
     };
+    const auto writeBlock = [&write](const char* sub, const juce::String& name, const juce::MemoryBlock& block) {
+        write(sub, name, block.getData(), block.getSize());
+    };
     const auto writeText = [&write](const char* sub, const juce::String& name, const juce::String& text) {
         write(sub, name, text.toRawUTF8(), text.getNumBytesAsUTF8());
     };
 
-    juce::MemoryBlock chunk;
-    proc.getStateInformation(chunk);
-    write("state", "fresh.bin", chunk.getData(), chunk.getSize());
+    juce::MemoryBlock real;
+    proc.getStateInformation(real);
+    writeBlock("real/state", "fresh.bin", real);
 
     juce::Random rng(20951);
     for (int slot = 0; slot < 3; ++slot)
@@ -38,9 +70,9 @@ int main(int argc, char** argv)
     }
     for (auto* p : proc.getParameters())
         p->setValueNotifyingHost(rng.nextFloat());
-    chunk.reset();
-    proc.getStateInformation(chunk);
-    write("state", "busy.bin", chunk.getData(), chunk.getSize());
+    real.reset();
+    proc.getStateInformation(real);
+    writeBlock("real/state", "busy.bin", real);
 
     talvek::Engine copy;
     {
@@ -48,10 +80,44 @@ int main(int argc, char** argv)
         copy = proc.engine;
     }
     for (int slot = 0; slot < 3; ++slot)
-        writeText("slot", "slot" + juce::String(slot) + ".json", talvek::toJsonLine(talvek::slotToVar(copy.slots[size_t(slot)])));
-    writeText("slot", "engine.json", talvek::toJsonLine(talvek::engineStateToVar(copy, 126.0f)));
+        writeText("real/slot", "slot" + juce::String(slot) + ".json", toJsonLine(talvek::slotToVar(copy.slots[size_t(slot)])));
+    writeText("real/slot", "engine.json", toJsonLine(talvek::engineStateToVar(copy, 126.0f)));
 
-    writeText("project", "busy.json", talvek::toJsonText(proc.getProject()));
+    writeText("real/project", "busy.json", talvek::toJsonText(proc.getProject()));
+
+    // The small forms.
+    writeBlock("state", "params.bin", chunk({}, { { "density", "0.8" }, { "root", "3" }, { "steps", "12" } }));
+    writeBlock("state", "one-slot.bin",
+               chunk({ { "ui", toJsonLine(object({ { "talv.acid2", "1" } })) }, { "engine", toJsonLine(smallEngine()) } },
+                     { { "density", "0.3" }, { "chainOn", "1" } }));
+    writeBlock("state", "midi.bin",
+               chunk({ { "midimap", toJsonLine(smallMidiMap()) },
+                       { "clockport", "Port 2" },
+                       { "voiceports", toJsonLine(list(2, [](int i) { return juce::String("Synth ") + juce::String(i); })) },
+                       { "midisetup", toJsonLine(smallMidiSetup()) } },
+                     {}));
+    writeBlock("state", "lfo.bin",
+               chunk({ { "lfodraw", toJsonLine(smallLfoDraw()) }, { "rootseq", toJsonLine(smallRootSeq()) } },
+                     { { "lfo1Depth", "0.5" }, { "rootSeqOn", "1" } }));
+    writeBlock("state", "beat.bin", chunk({ { "beat", toJsonLine(smallBeat()) } }, { { "beatOn", "1" } }));
+    writeBlock("state", "old-ui-store.bin", chunk({ { "ui", toJsonLine(oldUiStore()) } }, {}));
+
+    writeText("project", "minimal.json", toJsonLine(object({ { "format", "talvek" } })));
+    writeText("project", "small.json",
+              talvek::toJsonText(object({
+                  { "format", "talvek" },
+                  { "params", object({ { "density", 0.9 }, { "sound", 1 }, { "noSuchKnob", 3 }, { "cutoff", 99 } }) },
+                  { "engine", smallEngine() },
+                  { "midimap", smallMidiMap() },
+                  { "lfodraw", smallLfoDraw() },
+                  { "rootseq", smallRootSeq() },
+                  { "beat", smallBeat() },
+                  { "ui", object({ { "talv.acid2", "1" }, { "talv.theme", "paper" }, { "talv.lfo", 1 } }) },
+              })));
+    writeText("project", "old-store.json", toJsonLine(object({ { "format", "talvek" }, { "store", oldUiStore() } })));
+
+    writeText("slot", "small-slot.json", toJsonLine(smallSlot(42)));
+    writeText("slot", "small-engine.json", toJsonLine(smallEngine()));
 
     // MIDI: a note, a controller, clock start/tick/stop and a SysEx, as raw bytes the fuzzer
     // mutates (the reader's framing is its own).

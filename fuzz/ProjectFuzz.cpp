@@ -1,5 +1,7 @@
 // Fuzzes loadProject with any text, as a project file from disk: it loads whole or changes
-// nothing, and a loaded project saved, loaded and saved again gives the same text.
+// nothing, and a loaded project's text loads again to the same text. Each distinct text is
+// reloaded once (fuzz/CheckedForms.h).
+#include "fuzz/CheckedForms.h"
 #include "fuzz/ProcessorFuzz.h"
 #include "state/JsonText.h"
 
@@ -8,13 +10,19 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     auto& proc = talvek::fuzz::fuzzProcessor();
+    static talvek::fuzz::CheckedForms checked;
     const auto text = juce::String::fromUTF8(reinterpret_cast<const char*>(data), int(size));
+    talvek::fuzz::beforeLoad(proc);
     if (!proc.loadProject(talvek::parseJson(text)))
         return 0;
-    const auto first = talvek::toJsonText(proc.getProject());
-    if (!proc.loadProject(talvek::parseJson(first)))
+    const auto saved = talvek::toJsonText(proc.getProject());
+    // An input that is its own text has just been loaded and written again.
+    if (saved == text || !checked.firstTime(saved.toRawUTF8(), saved.getNumBytesAsUTF8()))
+        return 0;
+    talvek::fuzz::beforeLoad(proc);
+    if (!proc.loadProject(talvek::parseJson(saved)))
         std::abort();
-    if (talvek::toJsonText(proc.getProject()) != first)
+    if (talvek::toJsonText(proc.getProject()) != saved)
         std::abort();
     return 0;
 }

@@ -1,16 +1,45 @@
 // Fuzzes the slot-file reader (JSON text to a slot) and the engine state reader: any text, any
-// JSON shape. A slot read back from its own writing is the same slot.
+// JSON shape. A slot read back from its own writing is the same slot. Writing a slot costs more
+// than reading the input, and most inputs read to a slot an earlier one read to, so each
+// distinct slot is written and read back once per process (as with the saved forms of
+// fuzz/CheckedForms.h).
 #include "state/EngineJson.h"
 #include "state/JsonText.h"
 
 #include <cstdlib>
+#include <cstring>
+#include <string_view>
+#include <unordered_set>
+
+namespace
+{
+struct SlotHash
+{
+    // Equal slots can hash apart only by the sign of a zero (0 == -0), which costs one check
+    // more, never one less; the fields left out only make more slots share a bucket.
+    size_t operator()(const talvek::Slot& s) const noexcept
+    {
+        const std::string_view lat(reinterpret_cast<const char*>(s.lat.data()), sizeof s.lat);
+        const std::string_view knobs(reinterpret_cast<const char*>(s.knobs.v.data()), sizeof s.knobs.v);
+        return std::hash<std::string_view> {}(lat) ^ (std::hash<std::string_view> {}(knobs) * 31u) ^ s.seed;
+    }
+};
+
+bool firstTime(const talvek::Slot& s)
+{
+    static std::unordered_set<talvek::Slot, SlotHash> seen;
+    if (seen.size() >= 4096)
+        seen.clear();
+    return seen.insert(s).second;
+}
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const auto text = juce::String::fromUTF8(reinterpret_cast<const char*>(data), int(size));
     const juce::var v = talvek::parseJson(text);
     talvek::Slot slot;
-    if (talvek::slotFromVar(slot, v))
+    if (talvek::slotFromVar(slot, v) && firstTime(slot))
     {
         talvek::Slot again;
         if (!talvek::slotFromVar(again, talvek::parseJson(talvek::toJsonLine(talvek::slotToVar(slot)))) || !(again == slot))

@@ -1,6 +1,9 @@
 // Fuzzes setStateInformation with any bytes: a host hands over whatever a project file holds.
-// A chunk either loads whole or changes nothing, so saving right after any input and loading
-// that save must give the same save again.
+// A chunk either loads whole or changes nothing, and the save of what it loaded loads again to
+// the same save. A refused input leaves a state whose save an earlier input already checked;
+// an applied one is saved once, and that form is reloaded and saved again only the first time
+// it turns up (fuzz/CheckedForms.h).
+#include "fuzz/CheckedForms.h"
 #include "fuzz/ProcessorFuzz.h"
 
 #include <cstdlib>
@@ -8,12 +11,23 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     auto& proc = talvek::fuzz::fuzzProcessor();
+    static talvek::fuzz::CheckedForms checked;
+    talvek::fuzz::beforeLoad(proc);
     proc.setStateInformation(data, int(size));
-    juce::MemoryBlock first, second;
-    proc.getStateInformation(first);
-    proc.setStateInformation(first.getData(), int(first.getSize()));
-    proc.getStateInformation(second);
-    if (first != second)
+    if (!talvek::fuzz::loaded(proc))
+        return 0;
+    juce::MemoryBlock saved;
+    proc.getStateInformation(saved);
+    // An input that is its own save has just been reloaded and saved again.
+    if (saved.matches(data, size) || !checked.firstTime(saved.getData(), saved.getSize()))
+        return 0;
+    talvek::fuzz::beforeLoad(proc);
+    proc.setStateInformation(saved.getData(), int(saved.getSize()));
+    if (!talvek::fuzz::loaded(proc))
+        std::abort();
+    juce::MemoryBlock again;
+    proc.getStateInformation(again);
+    if (again != saved)
         std::abort();
     return 0;
 }

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Runs every libFuzzer target (fuzz/*Fuzz.cpp) for a bounded time, all at once, after replaying
-# its regression inputs (fuzz/regressions/<target>/). Seeds come from real states, written by
-# talvek_fuzz_seeds. Prints each target's executions; a crash fails the run and leaves the input
-# under the build's fuzz/artifacts/ (add it to fuzz/regressions/<target>/ with the fix).
+# its regression inputs (fuzz/regressions/<target>/) and the real states talvek_fuzz_seeds
+# writes. The fuzzing itself starts from that program's small seeds, whose mutants run a hundred
+# times faster than a real state's. Prints each target's executions; a crash fails the run and
+# leaves the input under the build's fuzz/artifacts/ (add it to fuzz/regressions/<target>/ with
+# the fix).
 # usage: scripts/fuzz.sh [SECONDS_PER_TARGET]   (default 60)
 # Build: $TALVEK_FUZZ_DIR (default build-sanitize/asan, the AddressSanitizer build of
 # scripts/sanitize.sh, which carries the fuzzing coverage); configured and built here if needed.
@@ -45,12 +47,17 @@ run() {
   rm -f "$log" "$log.regressions"
   local inputs=("$corpus")
   [[ -d $work/seeds/$name ]] && inputs+=("$work/seeds/$name")
-  local regressions=("$root/fuzz/regressions/$name"/*)
-  if [[ -e ${regressions[0]} ]]; then
-    "$bin" "${regressions[@]}" >"$log" 2>&1 || { echo "$name: a regression input fails" >>"$log"; return 1; }
+  local replay
+  shopt -s nullglob
+  replay=("$root/fuzz/regressions/$name"/* "$work/seeds/real/$name"/*)
+  shopt -u nullglob
+  if [[ ${#replay[@]} -gt 0 ]]; then
+    "$bin" "${replay[@]}" >"$log" 2>&1 || { echo "$name: a regression input or real state fails" >>"$log"; return 1; }
   fi
-  # One process per target; rss and input caps keep eight of them inside the machine.
-  "$bin" -max_total_time="$seconds" -print_final_stats=1 -rss_limit_mb=2048 -timeout=30 \
+  # One process per target; rss and input caps keep eight of them inside the machine. Leaks are
+  # not looked for (ASAN_OPTIONS), so libFuzzer's rerun of each new input to count its
+  # allocations is left out too.
+  "$bin" -max_total_time="$seconds" -print_final_stats=1 -rss_limit_mb=2048 -timeout=30 -detect_leaks=0 \
     -artifact_prefix="$work/artifacts/$name-" "${inputs[@]}" >"$log" 2>&1
 }
 
