@@ -23,24 +23,12 @@ inline TalvekProcessor& fuzzProcessor()
     return *proc;
 }
 
-// Before each input: the engine's seed generator carries over from one load to the next (a
-// state without an engine object draws its seed from it), so it starts from the same value
-// every time; an input then loads the same way whenever it runs, alone or after others. And
-// the flag that a load raises on the way out is lowered, so the caller sees whether the input
-// was applied or refused.
+// Before each load: the engine's seed generator carries over from one load to the next (a state
+// without an engine object draws its seed from it), so it starts from the same value every
+// time; an input then loads the same way whenever it runs, alone or after others.
 inline void beforeLoad(TalvekProcessor& proc)
 {
-    {
-        const juce::SpinLock::ScopedLockType lock(proc.engineLock);
-        proc.engine.rng = 20951;
-    }
-    proc.lpRefreshRequest.store(false);
-}
-
-// Whether the last load was applied: every applied state chunk and project raises the
-// Launchpad refresh flag as its last step, and a refusal leaves it alone.
-inline bool loaded(TalvekProcessor& proc)
-{
-    return proc.lpRefreshRequest.load();
+    const juce::SpinLock::ScopedLockType lock(proc.engineLock);
+    proc.engine.rng = 20951;
 }
 } // namespace talvek::fuzz

@@ -1,4 +1,5 @@
-// Fuzzes setStateInformation with any bytes: a host hands over whatever a project file holds.
+// Fuzzes the state chunk reader with any bytes, as a host hands over whatever a project file
+// holds (setStateInformation is loadStateChunk without its answer).
 // A chunk either loads whole or changes nothing, and the save of what it loaded loads again to
 // the same save. A refused input leaves a state whose save an earlier input already checked;
 // an applied one is saved once, and that form is reloaded and saved again only the first time
@@ -13,8 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     auto& proc = talvek::fuzz::fuzzProcessor();
     static talvek::fuzz::CheckedForms checked;
     talvek::fuzz::beforeLoad(proc);
-    proc.setStateInformation(data, int(size));
-    if (!talvek::fuzz::loaded(proc))
+    if (!proc.loadStateChunk(data, int(size)))
         return 0;
     juce::MemoryBlock saved;
     proc.getStateInformation(saved);
@@ -22,8 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (saved.matches(data, size) || !checked.firstTime(saved.getData(), saved.getSize()))
         return 0;
     talvek::fuzz::beforeLoad(proc);
-    proc.setStateInformation(saved.getData(), int(saved.getSize()));
-    if (!talvek::fuzz::loaded(proc))
+    if (!proc.loadStateChunk(saved.getData(), int(saved.getSize())))
         std::abort();
     juce::MemoryBlock again;
     proc.getStateInformation(again);
