@@ -60,16 +60,18 @@ void audioThread(SceneHost& host, Shared& shared)
 
 void hostThread(TalvekProcessor& proc, const Shared& shared)
 {
-    // A host's own thread moving parameters with gestures (automation lanes, a controller).
+    // A host's own thread playing automation lanes, as a host's wrapper does: the value set and
+    // the parameter's listeners told. Change gestures are the plug-in's word to the host (its
+    // timer's knob publish makes them on the message thread); a host never opens one itself.
     juce::Random rng(11);
     const char* ids[] = { "density", "cutoff", "reso", "fb", "verb", "sway", "energy", "xfade", "beatKickDens" };
     while (!shared.audioDone.load())
         for (const char* id : ids)
             if (auto* p = proc.parameters.getParameter(id))
             {
-                p->beginChangeGesture();
-                p->setValueNotifyingHost(rng.nextFloat());
-                p->endChangeGesture();
+                const float v = rng.nextFloat();
+                p->setValue(v);
+                p->sendValueChangedMessageToListeners(v);
                 std::this_thread::yield();
             }
 }
