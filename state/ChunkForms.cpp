@@ -5,8 +5,12 @@
 #include "state/UiStoreJson.h"
 #include "state/VarRead.h"
 
+#include <charconv>
+#include <clocale>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <string>
 
 namespace talvek
 {
@@ -55,7 +59,21 @@ std::optional<double> numberFromText(const juce::String& text)
     }
     if (!p.isEmpty())
         return std::nullopt;
-    const double d = text.getDoubleValue();
+    // The form is checked, so the text is ASCII. JUCE's own reader overflows an int on an
+    // exponent of ten or more digits; from_chars reads any length.
+    const std::string ascii = text.toStdString();
+    const char* first = ascii.data() + (ascii[0] == '+' ? 1 : 0);
+    double d = 0.0;
+    const auto r = std::from_chars(first, ascii.data() + ascii.size(), d);
+    if (r.ec == std::errc::result_out_of_range)
+    {
+        // Beyond a double: strtod in the C locale says which way (zero or infinity) and keeps
+        // the sign, the value JUCE's reader gave for the exponents it could read.
+        static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
+        d = strtod_l(first, nullptr, cLocale);
+    }
+    else if (r.ec != std::errc())
+        return std::nullopt;
     if (!std::isfinite(d))
         return std::nullopt;
     return d;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace talvek;
 
 namespace
@@ -69,9 +71,15 @@ TEST(ChunkForms, ValueTextsThatAreNumbers)
         { ".5", true },    { "5.", true },    { "", false },    { "abc", false },  { "0.3abc", false },
         { " 1", false },   { "1 ", false },   { "nan", false }, { "inf", false },  { "1e999", false },
         { "-", false },    { ".", false },    { "1e", false },  { "1e+", false },  { "0x10", false },
+        // Exponents past what an int holds: overflow to infinity, or underflow to zero.
+        { "1e3182888030", false }, { "1e-3182888030", true }, { "-0.5e-99999999999", true },
     };
     for (const auto& c : cases)
         EXPECT_EQ(numberFromText(c.text).has_value(), c.number) << '"' << c.text << '"';
+    EXPECT_EQ(numberFromText("+2.5E+10"), 2.5e10);
+    EXPECT_EQ(numberFromText("0.1"), 0.1);
+    EXPECT_EQ(numberFromText("1e-3182888030"), 0.0);
+    EXPECT_TRUE(std::signbit(*numberFromText("-0.5e-99999999999")));
 }
 
 TEST(ChunkForms, ContentTakesDefaultsForMissingAttributes)
