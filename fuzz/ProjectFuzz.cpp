@@ -4,6 +4,7 @@
 #include "fuzz/CheckedForms.h"
 #include "fuzz/ProcessorFuzz.h"
 #include "state/JsonText.h"
+#include "state/ProjectFile.h"
 
 #include <cstdlib>
 
@@ -11,10 +12,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     auto& proc = talvek::fuzz::fuzzProcessor();
     static talvek::fuzz::CheckedForms checked;
-    const auto text = juce::String::fromUTF8(reinterpret_cast<const char*>(data), int(size));
     talvek::fuzz::beforeLoad(proc);
-    if (!proc.loadProject(talvek::parseJson(text)))
+    // Read as a project file is: a text that is not UTF-8 is refused before the JSON reader.
+    if (!proc.loadProject(talvek::parseProjectText(data, size)))
         return 0;
+    const auto text = juce::String::fromUTF8(reinterpret_cast<const char*>(data), int(size));
     const auto saved = talvek::toJsonText(proc.getProject());
     // An input that is its own text has just been loaded and written again.
     if (saved == text || !checked.firstTime(saved.toRawUTF8(), saved.getNumBytesAsUTF8()))

@@ -55,6 +55,9 @@ bool firstTime(const talvek::Slot& s)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // Text readers take only UTF-8 (a project file that is not is refused before its JSON).
+    if (!juce::CharPointer_UTF8::isValidString(reinterpret_cast<const char*>(data), int(size)))
+        return 0;
     const auto text = juce::String::fromUTF8(reinterpret_cast<const char*>(data), int(size));
     const juce::var v = talvek::parseJson(text);
     talvek::Slot slot;
