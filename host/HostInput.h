@@ -27,7 +27,8 @@ inline juce::Array<juce::AudioProcessorParameter*> automatable(const juce::Audio
 
 // A random normalised value that lands on a step of a discrete parameter, and often on an end of
 // a continuous one (where faults hide).
-// Integer parameters report steps without calling themselves discrete, so the step count decides.
+// A host's view of an integer parameter need not call it discrete (JUCE's own integer parameter
+// does not), so the step count decides.
 inline bool isStepped(const juce::AudioProcessorParameter& p)
 {
     const int steps = p.getNumSteps();

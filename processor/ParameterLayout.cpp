@@ -6,6 +6,19 @@
 
 namespace talvek
 {
+namespace
+{
+// JUCE's integer parameter reports its steps but not that it has only those, so VST3 hosts
+// (stepCount) and the LV2 description (an enumeration of its values) would see a continuous
+// slider and automate ramps through values it never takes. Values and state are JUCE's own.
+class SteppedInt final : public juce::AudioParameterInt
+{
+public:
+    using juce::AudioParameterInt::AudioParameterInt;
+    bool isDiscrete() const override { return true; }
+};
+} // namespace
+
 juce::String hundredthsText(float value)
 {
     // Nearest integer with ties to even (the default rounding mode).
@@ -49,10 +62,10 @@ juce::AudioProcessorValueTreeState::ParameterLayout createLayout()
                 break;
             case ParamKind::integer:
                 if (p.text == ParamText::signedInt)
-                    layout.add(std::make_unique<juce::AudioParameterInt>(
+                    layout.add(std::make_unique<SteppedInt>(
                         pid, name, int(p.minValue), int(p.maxValue), int(p.defaultValue), signedInts));
                 else
-                    layout.add(std::make_unique<juce::AudioParameterInt>(
+                    layout.add(std::make_unique<SteppedInt>(
                         pid, name, int(p.minValue), int(p.maxValue), int(p.defaultValue)));
                 break;
             case ParamKind::choice:

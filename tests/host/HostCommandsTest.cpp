@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace
 {
 juce::StringArray rows(const juce::String& text)
@@ -42,6 +44,49 @@ TEST(HostParams, BuiltPluginsExposeEveryParameter)
             const auto name = juce::StringArray::fromTokens(line, "\t", "")[2];
             EXPECT_TRUE(names.contains(name)) << path << " lacks " << name;
         }
+    }
+}
+
+// What the built bundles tell a host of each parameter's steps: an integer, choice or switch
+// takes its steps only (VST3 step count, LV2 enumeration), with the labels of the layout; a float
+// is continuous. Columns: 2 name, 7 steps, 8 labels.
+TEST(HostParams, BuiltPluginsStepEveryIntegerChoiceAndSwitch)
+{
+    const auto want = rows(fixtureFile("parameters.tsv").loadFileAsString());
+    for (const char* path : { TALVEK_VST3_PATH, TALVEK_LV2_PATH })
+    {
+        const auto r = runHost({ "params", "--plugin", path });
+        ASSERT_EQ(r.exitCode, 0) << path << "\n" << r.output;
+        std::map<juce::String, juce::StringArray> hosted;
+        for (const auto& line : rows(r.output))
+        {
+            const auto cols = juce::StringArray::fromTokens(line, "\t", "");
+            hosted[cols[2]] = cols;
+        }
+        int stepped = 0;
+        for (const auto& line : want)
+        {
+            const auto cols = juce::StringArray::fromTokens(line, "\t", "");
+            const auto& name = cols[2];
+            SCOPED_TRACE(juce::String(path) + ": " + name);
+            ASSERT_EQ(hosted.count(name), 1u);
+            const auto& got = hosted[name];
+            EXPECT_EQ(got[7], cols[7]);
+            if (cols[3] == "choice")
+            {
+                EXPECT_EQ(got[8], cols[8]);
+            }
+            if (cols[3] == "int")
+            {
+                // Each step reads as the plug-in prints its value: min, min + 1, ..., max.
+                const auto labels = juce::StringArray::fromTokens(got[8], "|", "");
+                ASSERT_EQ(labels.size(), cols[7].getIntValue());
+                EXPECT_EQ(labels[0].getIntValue(), cols[4].getIntValue());
+                EXPECT_EQ(labels[labels.size() - 1].getIntValue(), cols[5].getIntValue());
+            }
+            stepped += cols[7] != "continuous";
+        }
+        EXPECT_EQ(stepped, 36 + 21 + 11);
     }
 }
 

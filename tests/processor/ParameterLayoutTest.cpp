@@ -52,15 +52,29 @@ TEST(ParameterLayout, MatchesTheTranscribedTable)
         // The value the parameter holds before any host touches it is the default (through the
         // normalised range, so within a few float steps).
         EXPECT_FLOAT_EQ(proc.parameters.getRawParameterValue(cols[1])->load(), cols[6].getFloatValue());
+        // Every integer, choice and switch tells the wrappers it takes only its steps, so hosts
+        // show a stepped control and automate in steps, not ramps through values it never holds.
+        const auto* asHostSees = static_cast<juce::AudioProcessorParameter*>(p);
+        if (cols[7] == "continuous")
+        {
+            EXPECT_FALSE(asHostSees->isDiscrete());
+        }
+        else
+        {
+            EXPECT_TRUE(asHostSees->isDiscrete());
+            EXPECT_EQ(asHostSees->getNumSteps(), cols[7].getIntValue());
+            EXPECT_EQ(asHostSees->getAllValueStrings().size(), cols[7].getIntValue());
+        }
+        EXPECT_EQ(asHostSees->isBoolean(), d.kind == "switch");
         if (d.kind == "choice")
         {
-            EXPECT_EQ(d.labels, cols[7]);
+            EXPECT_EQ(d.labels, cols[8]);
         }
         floats += d.kind == "float";
         choices += d.kind == "choice";
         switches += d.kind == "switch";
         ints += d.kind == "int";
-        const int expectedKind = d.kind == "choice"   ? juce::StringArray::fromTokens(cols[7], "|", "").size()
+        const int expectedKind = d.kind == "choice"   ? juce::StringArray::fromTokens(cols[8], "|", "").size()
                                  : d.kind == "switch" ? 2
                                  : d.kind == "int"    ? -1
                                                       : 0;
