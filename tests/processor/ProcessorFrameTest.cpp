@@ -17,7 +17,7 @@ TEST(ProcessorFrame, WhatTheHostSees)
     EXPECT_TRUE(proc.hasEditor());
     EXPECT_EQ(proc.getNumPrograms(), 1);
     EXPECT_EQ(proc.getCurrentProgram(), 0);
-    EXPECT_EQ(proc.getProgramName(0), "");
+    EXPECT_EQ(proc.getProgramName(0), "Default"); // hosts list it: never a blank entry
     EXPECT_FALSE(proc.supportsDoublePrecisionProcessing());
 
     EXPECT_EQ(proc.getBusCount(true), 0);
