@@ -64,6 +64,13 @@ function(talvek_use_library target)
   target_compile_options(${target} PRIVATE $<TARGET_PROPERTY:talvek,COMPILE_OPTIONS>)
 endfunction()
 
+# The LV2 description that JUCE writes names no address the project does not have.
+if(TARGET talvek_LV2)
+  add_custom_command(TARGET talvek_LV2 POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -DBUNDLE=$<TARGET_FILE_DIR:talvek_LV2> -P ${PROJECT_SOURCE_DIR}/cmake/lv2-metadata.cmake
+    VERBATIM)
+endif()
+
 # A plug-in bundle exports its format's entry points and nothing else. Without this, the code of
 # the static libraries inside it would be exported too, and a host that holds the same code (as
 # talvek-host does when it loads the built bundles) would bind the bundle to the host's copies.
