@@ -9,9 +9,11 @@ export LV2_PATH="$lv2dir"
 info=$(lv2info "$uri")
 grep -q "^$uri" <<<"$info" || { echo "lv2info does not list $uri" >&2; exit 1; }
 # One atom input and one atom output port, and (lv2info does not print it) both declared as
-# carrying MIDI events in the bundle's description.
-grep -A1 'atom#AtomPort' <<<"$info" | grep -q 'InputPort' || { echo "lv2info: no atom input on $uri" >&2; exit 1; }
-grep -A1 'atom#AtomPort' <<<"$info" | grep -q 'OutputPort' || { echo "lv2info: no atom output on $uri" >&2; exit 1; }
+# carrying MIDI events in the bundle's description. lv2info prints a port's two types in an
+# order that varies (with the bundle's path, among others), so the direction is looked for on
+# either side of the atom type.
+grep -B1 -A1 'atom#AtomPort' <<<"$info" | grep -q 'InputPort' || { echo "lv2info: no atom input on $uri" >&2; exit 1; }
+grep -B1 -A1 'atom#AtomPort' <<<"$info" | grep -q 'OutputPort' || { echo "lv2info: no atom output on $uri" >&2; exit 1; }
 midi=$(cat "$lv2dir"/TALVEK.lv2/*.ttl | grep -c 'midi:MidiEvent' || true)
 [[ $midi -ge 2 ]] || { echo "the bundle declares MIDI events on $midi ports, not 2" >&2; exit 1; }
 echo "lv2info lists $uri with a MIDI input and output"

@@ -13,6 +13,8 @@ packages=(
   # tests, benchmarks and the real LV2 hosts the built plug-in is checked with
   libgtest-dev libgmock-dev libbenchmark-dev lv2-dev lilv-utils jalv jackd2 xvfb xauth
   valgrind sox
+  # lv2-dev's lv2_validate runs sord_validate, which sordi holds
+  sordi
   # the sanitizer and fuzzing gates (scripts/sanitize.sh, scripts/fuzz.sh): clang 22 with its
   # runtimes (AddressSanitizer, UBSan, ThreadSanitizer, RealtimeSanitizer, libFuzzer)
   clang-22 libclang-rt-22-dev
