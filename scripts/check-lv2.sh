@@ -18,6 +18,60 @@ midi=$(cat "$lv2dir"/TALVEK.lv2/*.ttl | grep -c 'midi:MidiEvent' || true)
 [[ $midi -ge 2 ]] || { echo "the bundle declares MIDI events on $midi ports, not 2" >&2; exit 1; }
 echo "lv2info lists $uri with a MIDI input and output"
 
+# --- The bundle's description: what hosts list of it, and lv2_validate's complaints ----------
+# No empty IRI: a reader resolves <> to the path of the file that holds it, and lv2info showed
+# that path as the maker's e-mail and homepage.
+if grep -n '<>' "$lv2dir"/TALVEK.lv2/*.ttl >&2; then
+  echo "the bundle's description holds empty IRIs (above)" >&2; exit 1
+fi
+if grep -E 'Author (Email|Homepage): +file:' <<<"$info" >&2; then
+  echo "lv2info shows a file as the maker's address (above)" >&2; exit 1
+fi
+# Every preset a host lists has a name (a blank one is an empty entry in the host's menu).
+presets=$(awk '/^\tPresets:/ { on = 1; next } on && /^$/ { exit } on' <<<"$info")
+[[ -n $presets ]] || { echo "lv2info lists no preset of $uri" >&2; exit 1; }
+if grep -qE '^[[:space:]]*$' <<<"$presets"; then
+  echo "lv2info lists a preset without a name" >&2; exit 1
+fi
+echo "lv2info shows no empty field; presets: $(xargs <<<"$presets")"
+
+# lv2_validate checks the description against the LV2 vocabulary. What remains is JUCE's way of
+# writing it; each kind is allowed below with its reason, and any other complaint fails. A
+# complaint is keyed by its message, property and value (blank node names left out: they differ
+# from run to run).
+allowed=(
+  # JUCE marks a stepped parameter lv2:enumeration (a switch also lv2:toggled), a port property,
+  # on its lv2:Parameter, which is no port; hosts read it there (it is what makes a choice a list
+  # of labels), so it stays: one complaint per integer, choice and switch.
+  "Subject not in domain <http://lv2plug.in/ns/lv2core#Port> | http://lv2plug.in/ns/lv2core#portProperty | http://lv2plug.in/ns/lv2core#enumeration"
+  "Subject not in domain <http://lv2plug.in/ns/lv2core#Port> | http://lv2plug.in/ns/lv2core#portProperty | http://lv2plug.in/ns/lv2core#toggled"
+  # JUCE gives the plug-in a maintainer and a release but does not call it a doap:Project.
+  "Subject not in domain <http://usefulinc.com/ns/doap#Project> | http://usefulinc.com/ns/doap#maintainer | _"
+  "Subject not in domain <http://usefulinc.com/ns/doap#Project> | http://usefulinc.com/ns/doap#release | _"
+  # JUCE's UI lists the options interface (extension data) among its optional features.
+  "Object not in range <http://lv2plug.in/ns/lv2core#Feature> | http://lv2plug.in/ns/lv2core#optionalFeature | http://lv2plug.in/ns/ext/options#interface"
+  # JUCE's program preset keeps the program number under a key it does not describe.
+  "Use of undefined property | $uri:Program | 0"
+  "Property <$uri:Program> has no label | $uri:Program | 0"
+)
+validation=$(lv2_validate "$lv2dir"/TALVEK.lv2/*.ttl 2>&1 || true)
+grep -q '^Found [0-9]* errors' <<<"$validation" || { echo "lv2_validate did not run:" >&2; echo "$validation" >&2; exit 1; }
+complaints=$(awk '
+  function flush() { if (msg != "") print msg " | " part[2] " | " part[3]; msg = "" }
+  /^(error|warning): / { flush(); msg = $0; sub(/^(error|warning): /, "", msg); n = 0; next }
+  msg != "" && /^[[:space:]]+[^[:space:]]/ { v = $1; if (v ~ /^b[0-9]+$/) v = "_"; part[++n] = v; next }
+  /^Found / { flush() }
+  END { flush() }' <<<"$validation")
+count=$(grep -c . <<<"$complaints" || true)
+ours=$(grep -vxF -f <(printf '%s\n' "${allowed[@]}") <<<"$complaints" || true)
+if [[ -n $ours ]]; then
+  echo "lv2_validate: complaints that are not JUCE's known ones:" >&2
+  echo "$ours" >&2
+  exit 1
+fi
+echo "lv2_validate: $count complaints, all of JUCE's known kinds"
+# --- end of the description checks ----------------------------------------------------------
+
 # A private JACK server on a dummy driver: no sound card is needed.
 export JACK_DEFAULT_SERVER="talvek-check-$$"
 jackd --no-realtime -d dummy -r 48000 -p 256 >/tmp/talvek-jackd-$$.log 2>&1 &
