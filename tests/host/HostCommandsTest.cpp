@@ -90,6 +90,22 @@ TEST(HostParams, BuiltPluginsStepEveryIntegerChoiceAndSwitch)
     }
 }
 
+// What an LV2 host lists of the bundle: no empty IRI (a reader resolves <> to the description
+// file itself and showed its path as the maker's e-mail and homepage), and a named preset.
+TEST(HostBundles, Lv2DescriptionHasNoEmptyField)
+{
+    const juce::File bundle(TALVEK_LV2_PATH);
+    for (const char* name : { "manifest.ttl", "dsp.ttl", "ui.ttl" })
+    {
+        const auto text = bundle.getChildFile(name).loadFileAsString();
+        ASSERT_TRUE(text.isNotEmpty()) << name;
+        EXPECT_FALSE(text.contains("<>")) << name;
+    }
+    const auto manifest = bundle.getChildFile("manifest.ttl").loadFileAsString();
+    EXPECT_TRUE(manifest.contains("a pset:Preset"));
+    EXPECT_FALSE(manifest.contains("rdfs:label \"\"")) << manifest;
+}
+
 TEST(HostRender, WritesAFloatStereoWav)
 {
     const juce::File out = juce::File::createTempFile(".wav");
