@@ -16,12 +16,19 @@ struct Plain
     juce::String steps, labels;
 };
 
-// What a host reads of a parameter's steps: their count when it says it takes only those values,
-// or "continuous" (a slider that hosts automate in ramps).
-juce::String stepsOf(const juce::AudioProcessorParameter& p)
+// Whether a parameter tells hosts it takes only its steps (JUCE's count for "no steps" is the
+// largest int).
+bool takesOnlySteps(const juce::AudioProcessorParameter& p)
 {
     const int steps = p.getNumSteps();
-    return p.isDiscrete() && steps > 1 && steps < 0x7fffffff ? juce::String(steps) : juce::String("continuous");
+    return p.isDiscrete() && steps > 1 && steps < 0x7fffffff;
+}
+
+// What a host reads of a parameter's steps: their count, or "continuous" (a slider that hosts
+// automate in ramps).
+juce::String stepsOf(const juce::AudioProcessorParameter& p)
+{
+    return takesOnlySteps(p) ? juce::String(p.getNumSteps()) : juce::String("continuous");
 }
 
 Plain fromTable(const talvek::ParamRow& row, const juce::AudioProcessorParameter& p)
@@ -50,7 +57,7 @@ Plain fromHosted(juce::AudioProcessorParameter* p)
     else if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*>(p))
         id = hosted->getParameterID();
     const int steps = p->getNumSteps();
-    const bool discrete = p->isDiscrete() && steps > 1 && steps < 0x7fffffff;
+    const bool discrete = takesOnlySteps(*p);
     return { id,
              p->getName(256),
              p->isBoolean() ? "switch" : (discrete ? "choice" : "float"),
