@@ -9,8 +9,8 @@ int renderCommand(const Args& args);
 int latentsCommand(const Args& args);
 int patternCommand(const Args& args);
 // --seed N: regenerates the in-process processor's pattern from seed N (with the knobs it
-// holds) and seeds its generator state with N, so renders are repeatable. True when there is no --seed; false with a message when the
-// seed is not a number or the instance is a loaded plug-in.
+// holds) and seeds its generator state with N, so renders are repeatable. True when there is
+// no --seed; false with a message when the instance is a loaded plug-in.
 bool applySeed(juce::AudioProcessor& instance, const Args& args);
 int validateCommand(const Args& args);
 int soakCommand(const Args& args);
@@ -19,6 +19,6 @@ int projectCommand(const Args& args);
 
 namespace juce { class AudioProcessor; }
 // Applies --state FILE (a state chunk) and --project FILE to a processor before it runs. Its
-// exit code: 0 when both were taken; otherwise, with a message, 1 for a file that cannot be read
-// or is not a project and 2 for a chunk that the processor refuses.
+// exit code: 0 when both were taken; otherwise, with a message, 2 (a file that cannot be read,
+// is not a project, or holds a chunk the processor refuses).
 int applyStartState(juce::AudioProcessor& p, const Args& args);

@@ -16,7 +16,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -146,17 +145,6 @@ void print(const std::string& text) { std::fwrite(text.data(), 1, text.size(), s
 
 // ---- reading
 
-// A seed is truncated and taken modulo 2^32, as everywhere a seed is read from outside.
-std::optional<uint32_t> seedFromNumber(double v)
-{
-    if (!std::isfinite(v))
-        return std::nullopt;
-    double m = std::fmod(std::trunc(v), 4294967296.0);
-    if (m < 0.0)
-        m += 4294967296.0;
-    return uint32_t(m);
-}
-
 std::optional<double> numberOf(const juce::var& v)
 {
     if (v.isInt() || v.isInt64() || v.isDouble())
@@ -275,21 +263,6 @@ bool readOverrides(const juce::var& v, talvek::Overrides& ovr, juce::String& err
     return true;
 }
 
-bool readSeedText(const juce::String& text, uint32_t& seed, juce::String& error)
-{
-    const auto utf8 = text.trim().toStdString();
-    char* end = nullptr;
-    const double v = std::strtod(utf8.c_str(), &end);
-    const auto s = (!utf8.empty() && end == utf8.c_str() + utf8.size()) ? seedFromNumber(v) : std::nullopt;
-    if (!s)
-    {
-        error = "--seed must be a number, not '" + text + "'";
-        return false;
-    }
-    seed = *s;
-    return true;
-}
-
 bool readJsonOption(const Args& args, const char* name, juce::var& out, juce::String& error)
 {
     if (!args.has(name))
@@ -375,14 +348,13 @@ bool applySeed(juce::AudioProcessor& instance, const Args& args)
 {
     if (!args.has("seed"))
         return true;
-    uint32_t seed = 0;
-    juce::String error;
     auto* proc = dynamic_cast<TalvekProcessor*>(&instance);
-    if (!readSeedText(args.get("seed"), seed, error) || proc == nullptr)
+    if (proc == nullptr)
     {
-        std::cerr << (proc == nullptr ? juce::String("--seed needs the in-process processor (not --plugin)") : error) << "\n";
+        std::cerr << "--seed needs the in-process processor (not --plugin)\n";
         return false;
     }
+    const juce::uint32 seed = args.seed("seed", 0);
     // The generator state too, so drift and mutation draw the same numbers on every run.
     const juce::SpinLock::ScopedLockType lock(proc->engineLock);
     proc->engine.rng = seed;
@@ -392,13 +364,7 @@ bool applySeed(juce::AudioProcessor& instance, const Args& args)
 
 int latentsCommand(const Args& args)
 {
-    uint32_t seed = 0;
-    juce::String error;
-    if (!args.has("seed"))
-        return fail("latents", "--seed N is required");
-    if (!readSeedText(args.get("seed"), seed, error))
-        return fail("latents", error);
-    print(latentsJson(talvek::makeLatents(seed)));
+    print(latentsJson(talvek::makeLatents(args.seed("seed", 0))));
     std::fflush(stdout);
     return 0;
 }
@@ -412,10 +378,10 @@ int patternCommand(const Args& args)
         return patternsFromStdin();
     }
     Input in;
+    in.seed = args.seed("seed", 0);
     juce::String error;
     juce::var knobs, overrides;
-    if (!readSeedText(args.get("seed"), in.seed, error) || !readJsonOption(args, "knobs", knobs, error)
-        || !readJsonOption(args, "overrides", overrides, error))
+    if (!readJsonOption(args, "knobs", knobs, error) || !readJsonOption(args, "overrides", overrides, error))
         return fail("pattern", error);
     if (args.has("knobs") && !readKnobs(knobs, in.knobs, error))
         return fail("pattern", error);

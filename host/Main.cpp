@@ -4,6 +4,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
 #include <iostream>
 
 namespace
@@ -37,8 +38,7 @@ const char* const usage =
     "       [--tolerance 1.5]      and the cost of the last window against the first\n"
     "       [--sr 48000] [--block 512] [--seed N]\n"
     "  state save FILE             write the host's state chunk of a fresh instance\n"
-    "  state load FILE [--save F2] apply a state chunk (and write the chunk it gives back);\n"
-    "                              a chunk the processor refuses exits with 2\n"
+    "  state load FILE [--save F2] apply a state chunk (and write the chunk it gives back)\n"
     "  project save FILE           write the project file of a fresh instance (or, with\n"
     "          [--state CHUNK]     --state, of that state chunk)\n"
     "  project load FILE           apply a project file (--save F2 writes it back out)\n"
@@ -46,19 +46,79 @@ const char* const usage =
     "  Every file written (chunk, project, WAV, MIDI trace) takes the old one's place only once\n"
     "  it is whole; a folder is refused and a symbolic link is written through.\n"
     "\n"
-    "options for every command:\n"
+    "options for every command that runs the processor (all but latents and pattern):\n"
     "  --standalone                construct the processor as the standalone app does\n"
     "  --plugin PATH               load a built VST3 or LV2 bundle instead of the in-process one\n"
-    "  --help                      this text\n";
+    "  --help                      this text\n"
+    "\n"
+    "exit codes: 0 done; 1 a file could not be written, a plug-in not loaded or a check failed;\n"
+    "2 the command line is wrong (an option without its value, a value that is no number or\n"
+    "out of its range, an option or word the command does not take) or an input file is not\n"
+    "what the command reads; its one line on stderr says which and what is taken.\n";
+
+// What each command takes. A range refuses what cannot be meant (an empty render or one longer
+// than a day, a rate no audio interface runs at, an empty block) rather than bend it into
+// something else; within it, a value is the caller's choice.
+std::vector<CommandRules> commandRules()
+{
+    const Option help { "help", Option::flag }, standalone { "standalone", Option::flag }, plugin { "plugin" };
+    const Option seed { "seed", Option::seed, 0, 0, false, false, "N" };
+    const Option sr { "sr", Option::number, 8000.0, 384000.0 };
+    const auto withHost = [&](std::initializer_list<Option> own) {
+        std::vector<Option> all(own);
+        all.insert(all.end(), { standalone, plugin, help });
+        return all;
+    };
+    return {
+        { "params", "'params'", 0, 0, withHost({}) },
+        { "render", "'render --out FILE.wav [options]'", 0, 0,
+          withHost({ { "out", Option::text, 0, 0, false, true, "FILE.wav" },
+                     { "seconds", Option::number, 0.0, 86400.0, true },
+                     sr,
+                     { "block", Option::whole, 1.0, 65536.0 },
+                     seed,
+                     { "script" },
+                     { "midi-out" },
+                     { "state" },
+                     { "project" } }) },
+        { "latents", "'latents --seed N'", 0, 0, { { "seed", Option::seed, 0, 0, false, true, "N" }, help } },
+        { "pattern", "'pattern --seed N [--knobs JSON] [--overrides JSON]'", 0, 0,
+          { seed, { "knobs" }, { "overrides" }, help } },
+        { "validate", "'validate [--no-editor] [--seed N]'", 0, 0, withHost({ { "no-editor", Option::flag }, seed }) },
+        { "soak", "'soak [options]'", 0, 0,
+          withHost({ { "minutes", Option::number, 0.0, 10080.0, true },
+                     { "window", Option::number, 0.0, 10080.0, true },
+                     { "tolerance", Option::number, 0.0, 1000.0, true },
+                     sr,
+                     { "block", Option::whole, 1.0, 8192.0 },
+                     seed }) },
+        { "state", "'state save FILE' or 'state load FILE [--save FILE2]'", 2, 2, withHost({ { "save" } }) },
+        { "project", "'project save FILE [--state CHUNK]' or 'project load FILE [--save FILE2]'", 2, 2,
+          withHost({ { "save" }, { "state" } }) },
+    };
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const Args args(argc, argv, { "standalone", "help", "no-editor" });
+    const auto rules = commandRules();
+    const Args args(argc, argv, rules);
     if (args.has("help") || args.words.isEmpty())
     {
         std::cout << usage << "\n" << renderScriptHelp;
         return args.has("help") ? 0 : 2;
+    }
+    const auto command = args.words[0];
+    const auto own = std::find_if(rules.begin(), rules.end(), [&](const auto& r) { return command == r.name; });
+    if (own == rules.end())
+    {
+        std::cerr << "talvek-host: unknown command '" << command << "' (talvek-host --help lists them)\n";
+        return 2;
+    }
+    if (const auto problem = args.problem(*own); problem.isNotEmpty())
+    {
+        std::cerr << problem << "\n";
+        return 2;
     }
 
     // The engine commands run no processor, so they start without JUCE's message manager.
@@ -69,7 +129,6 @@ int main(int argc, char** argv)
 
     // Timers and asynchronous calls of the processor need a message manager; no display is used.
     const juce::ScopedJuceInitialiser_GUI juce;
-    const auto command = args.words[0];
     if (command == "params")
         return paramsCommand(args);
     if (command == "render")
@@ -80,8 +139,5 @@ int main(int argc, char** argv)
         return projectCommand(args);
     if (command == "validate")
         return validateCommand(args);
-    if (command == "soak")
-        return soakCommand(args);
-    std::cerr << "talvek-host: unknown command '" << command << "'\n" << usage;
-    return 2;
+    return soakCommand(args);
 }

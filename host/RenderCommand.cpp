@@ -151,15 +151,11 @@ void writeMidiLine(juce::OutputStream& out, juce::int64 time, const juce::uint8*
 
 int renderCommand(const Args& args)
 {
+    // The command line's rules have checked every value and that --out is there.
     const double sr = args.number("sr", 48000.0);
-    const int block = juce::jlimit(1, 1 << 16, int(args.number("block", 512)));
-    const double seconds = juce::jmax(0.0, args.number("seconds", 4.0));
+    const int block = int(args.number("block", 512));
+    const double seconds = args.number("seconds", 4.0);
     const juce::String outPath = args.get("out");
-    if (outPath.isEmpty() || sr <= 0.0)
-    {
-        std::cerr << "render: --out FILE.wav is required and --sr must be positive\n";
-        return 2;
-    }
 
     const auto cwd = juce::File::getCurrentWorkingDirectory();
     RenderScript script;

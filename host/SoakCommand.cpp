@@ -365,14 +365,14 @@ int soakCommand(const Args& args)
 {
     soak::Options o;
     o.sampleRate = args.number("sr", 48000.0);
-    o.block = juce::jlimit(1, 8192, int(args.number("block", 512)));
+    o.block = int(args.number("block", 512));
     o.seconds = args.number("minutes", 60.0) * 60.0;
     o.windowSeconds = args.number("window", 10.0) * 60.0;
     o.cpuTolerance = args.number("tolerance", 1.5);
-    o.seed = juce::uint32(args.number("seed", 1.0));
-    if (!(o.sampleRate > 0.0) || !(o.seconds > 0.0) || !(o.windowSeconds > 0.0) || o.windowSeconds * 2.0 > o.seconds)
+    o.seed = args.seed("seed", 1);
+    if (o.windowSeconds * 2.0 > o.seconds)
     {
-        std::cerr << "soak: --sr, --minutes and --window must be positive, with at least two windows\n";
+        std::cerr << "soak: --window must be at most half of --minutes (the first and last windows are compared)\n";
         return 2;
     }
 

@@ -56,15 +56,16 @@ int applyChunk(juce::AudioProcessor& p, const juce::MemoryBlock& chunk, const ju
     return 2;
 }
 
-// A chunk load's exit code: 0 taken, 1 unreadable, 2 refused by the processor.
+// A chunk load's exit code: 0 taken, 2 unreadable or refused by the processor (what was given
+// is not what the command reads).
 int loadChunk(juce::AudioProcessor& p, const juce::File& file)
 {
     juce::MemoryBlock chunk;
     // The header, the longest text a reader parses and its terminator.
     if (!talvek::readFileWithin(file, talvek::maxTextBytes + 9, chunk))
     {
-        std::cerr << "talvek-host: cannot read " << file.getFullPathName() << "\n";
-        return 1;
+        std::cerr << "talvek-host: cannot read " << file.getFullPathName() << " (missing, not a regular file, or too large)\n";
+        return 2;
     }
     return applyChunk(p, chunk, file);
 }
@@ -87,6 +88,11 @@ bool saveProject(TalvekProcessor& p, const juce::File& file)
 
 bool loadProject(TalvekProcessor& p, const juce::File& file)
 {
+    if (!file.existsAsFile())
+    {
+        std::cerr << "talvek-host: cannot read " << file.getFullPathName() << " (missing, or not a regular file)\n";
+        return false;
+    }
     if (!p.loadProject(talvek::readProjectFile(file)))
     {
         std::cerr << "talvek-host: " << file.getFullPathName() << " is not a TALVEK project\n";
@@ -116,7 +122,7 @@ int applyStartState(juce::AudioProcessor& p, const Args& args)
     {
         auto* t = talvekOf(p);
         if (t == nullptr || !loadProject(*t, argFile(args.get("project"))))
-            return 1;
+            return 2;
     }
     return 0;
 }
@@ -162,7 +168,7 @@ int projectCommand(const Args& args)
     if (verb == "save")
         return saveProject(*t, argFile(path)) ? 0 : 1;
     if (!loadProject(*t, argFile(path)))
-        return 1;
+        return 2;
     if (args.has("save"))
         return saveProject(*t, argFile(args.get("save"))) ? 0 : 1;
     return 0;

@@ -604,7 +604,7 @@ juce::String format(const Result& r)
 int validateCommand(const Args& args)
 {
     validate::Options o;
-    o.seed = juce::uint32(args.number("seed", 1.0));
+    o.seed = args.seed("seed", 1);
     o.editor = !args.has("no-editor");
     if (o.editor)
         prepareDisplayForPluginWindows();

@@ -171,3 +171,109 @@ TEST(HostCommands, HelpAndErrors)
     EXPECT_NE(runHost({ "render" }).exitCode, 0); // no --out
     EXPECT_NE(runHost({ "params", "--plugin", "/nonexistent/TALVEK.vst3" }).exitCode, 0);
 }
+
+namespace
+{
+// Runs talvek-host in a folder, so that a value taken for a file name shows up there.
+HostResult runHostIn(const juce::File& dir, const juce::StringArray& args)
+{
+    juce::StringArray cmd { "/bin/bash", "-c", "cd \"$0\" && exec \"$@\"", dir.getFullPathName(), TALVEK_HOST_PATH };
+    cmd.addArray(args);
+    return runCommand(cmd);
+}
+
+juce::StringArray filesIn(const juce::File& dir)
+{
+    juce::StringArray names;
+    for (const auto& f : dir.findChildFiles(juce::File::findFilesAndDirectories, false))
+        names.add(f.getFileName());
+    names.sort(false);
+    return names;
+}
+} // namespace
+
+// Every command refuses what it cannot take with exit code 2 and one line saying what, before it
+// writes anything; the lines it takes still work.
+TEST(HostCommands, ArgumentLinesAndExitCodes)
+{
+    struct Case
+    {
+        juce::StringArray args;
+        int exitCode;
+        const char* says;
+    };
+    const Case cases[] = {
+        // Values missing, not numbers, or out of range.
+        { { "render", "--seconds", "1", "--out" }, 2, "render: --out needs a value" },
+        { { "render", "--out", "--seconds", "1" }, 2, "render: --out needs a value" },
+        { { "render", "--out", "" }, 2, "render: --out needs a value" },
+        { { "render", "--out", "x.wav", "--seconds", "-1" }, 2, "--seconds must be a number above 0" },
+        { { "render", "--out", "x.wav", "--seconds", "abc" }, 2, "--seconds must be a number above 0" },
+        { { "render", "--out", "x.wav", "--seconds", "0" }, 2, "--seconds must be a number above 0" },
+        { { "render", "--out", "x.wav", "--seconds", "nan" }, 2, "--seconds must be a number" },
+        { { "render", "--out", "x.wav", "--seconds", "1e9" }, 2, "and at most 86400, not '1e9'" },
+        { { "render", "--out", "x.wav", "--sr", "0" }, 2, "--sr must be a number from 8000 to 384000, not '0'" },
+        { { "render", "--out", "x.wav", "--sr", "48k" }, 2, "--sr must be a number" },
+        { { "render", "--out", "x.wav", "--block", "0" }, 2, "--block must be a whole number from 1 to 65536" },
+        { { "render", "--out", "x.wav", "--block", "2.5" }, 2, "--block must be a whole number" },
+        { { "render", "--out", "x.wav", "--seed", "5x" }, 2, "--seed must be a number, not '5x'" },
+        { { "render", "--out", "x.wav", "--seed" }, 2, "--seed needs a value" },
+        { { "render" }, 2, "render: --out FILE.wav is required" },
+        // Options a command does not take, and words it does not take.
+        { { "render", "--out", "x.wav", "--loud", "3" }, 2, "render: unknown option --loud (render takes --out," },
+        { { "render", "--out", "x.wav", "--Seed", "3" }, 2, "unknown option --Seed" },
+        { { "render", "--out", "x.wav", "--seed", "1", "--seed", "2" }, 2, "--seed is given more than once" },
+        { { "render", "--out", "x.wav", "--standalone", "yes" }, 2, "render: unexpected argument 'yes'" },
+        { { "params", "--sr", "48000" }, 2, "params: unknown option --sr" },
+        { { "latents" }, 2, "latents: --seed N is required" },
+        { { "latents", "--seed", "abc" }, 2, "latents: --seed must be a number" },
+        { { "latents", "--seed", "1", "--plugin", "x.vst3" }, 2, "latents: unknown option --plugin" },
+        { { "pattern", "--seed", "1", "--knobs" }, 2, "pattern: --knobs needs a value" },
+        { { "pattern", "--seed", "1", "--knobs", "{\"loud\": 1}" }, 2, "unknown knob id 'loud'" },
+        { { "validate", "--seed", "x" }, 2, "validate: --seed must be a number" },
+        { { "validate", "--editor" }, 2, "validate: unknown option --editor" },
+        { { "soak", "--minutes", "-1" }, 2, "soak: --minutes must be a number above 0" },
+        { { "soak", "--block", "0" }, 2, "soak: --block must be a whole number from 1 to 8192" },
+        { { "soak", "--tolerance", "abc" }, 2, "soak: --tolerance must be a number" },
+        { { "soak", "--minutes", "1", "--window", "1" }, 2, "soak: --window must be at most half of --minutes" },
+        { { "state", "load" }, 2, "state: use 'state save FILE' or 'state load FILE [--save FILE2]'" },
+        { { "state", "save", "a.bin", "b.bin" }, 2, "state: use 'state save FILE'" },
+        { { "state", "frobnicate", "x" }, 2, "state: use 'state save FILE'" },
+        { { "state", "load", "text.txt", "--save" }, 2, "state: --save needs a value" },
+        { { "project", "load" }, 2, "project: use 'project save FILE" },
+        { { "nonsense" }, 2, "talvek-host: unknown command 'nonsense'" },
+        // Files that are not what the command reads.
+        { { "state", "load", "text.txt" }, 2, "text.txt is not a TALVEK state chunk" },
+        { { "state", "load", "missing.bin" }, 2, "cannot read" },
+        { { "state", "load", "." }, 2, "cannot read" },
+        { { "project", "load", "text.txt" }, 2, "text.txt is not a TALVEK project" },
+        { { "project", "load", "missing.talvek" }, 2, "cannot read" },
+        { { "project", "save", "p.talvek", "--state", "text.txt" }, 2, "is not a TALVEK state chunk" },
+        { { "render", "--out", "x.wav", "--state", "text.txt" }, 2, "is not a TALVEK state chunk" },
+        { { "render", "--out", "x.wav", "--project", "text.txt" }, 2, "is not a TALVEK project" },
+        { { "render", "--out", "x.wav", "--script", "text.txt" }, 2, "render: script is not JSON" },
+        { { "render", "--out", "x.wav", "--script", "missing.json" }, 2, "render: no script file" },
+        // Lines that are taken.
+        { { "render", "--out", "ok.wav", "--seconds", "0.1", "--sr", "44100", "--block", "64", "--seed", "-3" }, 0, "wrote " },
+        { { "render", "--standalone", "--out", "ok.wav", "--seconds", "1e-1" }, 0, "(0.1 s at 48000 Hz)" },
+        { { "latents", "--seed", "4294967301" }, 0, "[[" },
+        { { "state", "save", "s.bin" }, 0, "saved " },
+        { { "--help" }, 0, "usage: talvek-host" },
+        { {}, 2, "usage: talvek-host" },
+    };
+    talvek::test::TempDir t;
+    ASSERT_TRUE(t.file("text.txt").replaceWithText("This is a text file, not a state chunk or a project.\n"
+                                                    "It has a few lines of words in it.\nThe end.\n"));
+    const auto inputs = filesIn(t.dir);
+    for (const auto& c : cases)
+    {
+        const auto line = c.args.joinIntoString(" ");
+        const auto r = runHostIn(t.dir, c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << line << "\n" << r.output;
+        EXPECT_TRUE(r.output.contains(c.says)) << line << "\n" << r.output;
+        if (c.exitCode == 0 || c.args.isEmpty())
+            continue;
+        EXPECT_EQ(rows(r.output).size(), 1) << line << "\n" << r.output;
+        EXPECT_EQ(filesIn(t.dir), inputs) << line << ": a refused line wrote a file";
+    }
+}
