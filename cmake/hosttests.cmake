@@ -14,6 +14,7 @@ if(TARGET talvek_host_tests)
     ${PROJECT_SOURCE_DIR}/host/RenderScript.cpp
     ${PROJECT_SOURCE_DIR}/host/DisplayHost.cpp
     ${PROJECT_SOURCE_DIR}/host/GeneratorCommands.cpp
+    ${PROJECT_SOURCE_DIR}/host/Seed.cpp
     ${PROJECT_SOURCE_DIR}/host/Instance.cpp)
 endif()
 

@@ -8,10 +8,6 @@ int paramsCommand(const Args& args);
 int renderCommand(const Args& args);
 int latentsCommand(const Args& args);
 int patternCommand(const Args& args);
-// --seed N: regenerates the in-process processor's pattern from seed N (with the knobs it
-// holds) and seeds its generator state with N, so renders are repeatable. True when there is
-// no --seed; false with a message when the instance is a loaded plug-in.
-bool applySeed(juce::AudioProcessor& instance, const Args& args);
 int validateCommand(const Args& args);
 int soakCommand(const Args& args);
 int stateCommand(const Args& args);

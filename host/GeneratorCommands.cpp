@@ -5,13 +5,10 @@
 // Input is read strictly: a knob id or override row this command does not know, a value of the
 // wrong type or a row that is not 32 integers is an error (exit code 2 and a message on stderr),
 // so a typo in a test case never silently turns into a default.
-//
-// Also here: --seed N of render (applySeed), which fixes the pattern a render plays.
 #include "host/Commands.h"
 
 #include "engine/Pattern.h"
 #include "engine/PatternDna.h"
-#include "processor/TalvekProcessor.h"
 #include "state/JsonText.h"
 
 #include <cmath>
@@ -343,24 +340,6 @@ int patternsFromStdin()
     return 0;
 }
 } // namespace
-
-bool applySeed(juce::AudioProcessor& instance, const Args& args)
-{
-    if (!args.has("seed"))
-        return true;
-    auto* proc = dynamic_cast<TalvekProcessor*>(&instance);
-    if (proc == nullptr)
-    {
-        std::cerr << "--seed needs the in-process processor (not --plugin)\n";
-        return false;
-    }
-    const juce::uint32 seed = args.seed("seed", 0);
-    // The generator state too, so drift and mutation draw the same numbers on every run.
-    const juce::SpinLock::ScopedLockType lock(proc->engineLock);
-    proc->engine.rng = seed;
-    proc->engine.regen(seed, proc->readKnobs());
-    return true;
-}
 
 int latentsCommand(const Args& args)
 {

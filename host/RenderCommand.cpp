@@ -8,6 +8,7 @@
 #include "host/Commands.h"
 #include "host/Instance.h"
 #include "host/RenderScript.h"
+#include "host/Seed.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -95,29 +96,6 @@ bool apply(juce::AudioProcessor& p, TalvekProcessor* own, ScriptedPlayHead* head
     return true;
 }
 
-// The fixed state of a reproducible render: the generator's state and the pattern from the
-// seed, with the script's knobs, through the same call a preset uses.
-bool fixState(TalvekProcessor& own, juce::uint32 seed, const juce::NamedValueSet& knobValues)
-{
-    talvek::Knobs knobs = talvek::defaultKnobs;
-    for (const auto& kv : knobValues)
-    {
-        const int i = talvek::knobIndex(kv.name.toString().toRawUTF8());
-        if (i < 0)
-        {
-            std::cerr << "render: no knob '" << kv.name.toString() << "'\n";
-            return false;
-        }
-        knobs[i] = double(kv.value);
-    }
-    {
-        const juce::SpinLock::ScopedLockType lock(own.engineLock);
-        own.engine.rng = seed;
-    }
-    own.armPreset(seed, knobs);
-    return true;
-}
-
 // The WAV writer insists on owning its stream; this hands it the checked writer's stream, which
 // stays owned by its FileReplacement so that a render is committed only once the header is in.
 class BorrowedStream final : public juce::OutputStream
@@ -188,17 +166,18 @@ int renderCommand(const Args& args)
     instance->setRateAndBufferSizeDetails(sr, block);
     instance->prepareToPlay(sr, block);
 
-    // A saved state or project first, then the script's seed and knobs, then --seed.
+    // A saved state or project first, then the script's knobs and the seed (--seed over the
+    // script's), then the script's events.
     if (const int rc = applyStartState(*instance, args); rc != 0)
         return rc;
-    if (script.seed && (own == nullptr || !fixState(*own, *script.seed, script.knobs)))
+    const auto seed = args.has("seed") ? std::optional<juce::uint32>(args.seed("seed", 0)) : script.seed;
+    if (own == nullptr && (seed || !script.knobs.empty()))
     {
-        if (own == nullptr)
-            std::cerr << "render: a script's seed needs the in-process processor\n";
+        std::cerr << "render: a seed and a script's knobs need the in-process processor\n";
         return 2;
     }
-    if (!applySeed(*instance, args))
-        return 2;
+    if (own != nullptr)
+        seedProcessor(*own, seed, script.knobs);
 
     std::unique_ptr<ScriptedPlayHead> head;
     if (script.head.present)

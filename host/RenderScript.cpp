@@ -1,12 +1,15 @@
 #include "host/RenderScript.h"
 
+#include "engine/PatternDna.h"
+
 #include <algorithm>
 #include <cmath>
 
 const char* const renderScriptHelp =
     "render script (--script FILE): one JSON object, every key optional\n"
-    "  \"seed\": N                 fixed pattern seed (as --seed)\n"
-    "  \"knobs\": {id: value}      knob values applied with the seed (plain values)\n"
+    "  \"seed\": N                 fixed pattern seed (as --seed, which wins over it)\n"
+    "  \"knobs\": {id: value}      generator knobs (plain values), set before the seed\n"
+    "                            makes its pattern; events at sample 0 apply after both\n"
     "  \"playHead\": {             a host play head; without it the plug-in runs its own clock\n"
     "     \"bpm\": 120,             tempo (leave out: the head gives no tempo)\n"
     "     \"ppq\": true,            gives the position in quarter notes (false: LV2 style,\n"
@@ -185,9 +188,18 @@ bool parseRenderScript(const juce::String& text, double sampleRate, RenderScript
             return fail(error, "\"knobs\" must be an object");
         for (const auto& p : obj->getProperties())
         {
+            const auto id = p.name.toString();
+            const int index = talvek::knobIndex(id.toRawUTF8());
+            if (index < 0)
+            {
+                juce::StringArray ids;
+                for (const char* k : talvek::knobIds)
+                    ids.add(k);
+                return fail(error, "\"knobs\": '" + id + "' is no generator knob; the knobs are " + ids.joinIntoString(", "));
+            }
             if (!isNumber(p.value))
-                return fail(error, "knob \"" + p.name.toString() + "\" must be a number");
-            out.knobs.set(p.name, p.value);
+                return fail(error, "knob \"" + id + "\" must be a number");
+            out.knobs.push_back({ index, double(p.value) });
         }
     }
     if (root.hasProperty("playHead") && !readHead(root["playHead"], out.head, error))

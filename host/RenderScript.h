@@ -5,6 +5,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "host/Seed.h"
+
 #include <optional>
 #include <vector>
 
@@ -46,7 +48,7 @@ struct RenderScript
 {
     PlayHeadSetup head;
     std::optional<juce::uint32> seed;
-    juce::NamedValueSet knobs; // knob id -> plain value, applied with the seed
+    std::vector<KnobSetting> knobs; // generator knobs, set with the seed (seedProcessor)
     std::vector<ScriptEvent> events; // in time order
 };
 

@@ -8,6 +8,7 @@
 #include "host/HostInput.h"
 #include "host/Instance.h"
 #include "host/RenderScript.h"
+#include "host/Seed.h"
 
 #include "processor/TalvekProcessor.h"
 

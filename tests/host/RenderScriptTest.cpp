@@ -89,6 +89,45 @@ TEST(RenderScript, AFixedSeedRendersTheSameBitsEveryRun)
     EXPECT_NE(other.midi, a.midi);
 }
 
+// A script's seed fixes the whole start, as --seed does: nothing of the fresh instance's random
+// pattern is left to step back to, and the script's own moves at sample 0 land on the seeded
+// pattern instead of being overwritten by it.
+TEST(RenderScript, AScriptsSeedActsAsTheCommandLinesSeed)
+{
+    TempDir t;
+    // Steps back (13), home (4) and regenerate (1) at once, then steps back again.
+    const char* const backAtStart = R"({ "seed": 7, "playHead": { "bpm": 120 },
+      "events": [ { "sample": 0, "action": 13 }, { "sample": 0, "action": 4 }, { "at": 0.5, "action": 1 },
+                  { "at": 1.0, "action": 13 }, { "at": 1.0, "action": 13 } ] })";
+    const auto first = render(t, backAtStart, { "--seconds", "2" });
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+    ASSERT_GT(first.midi.size(), 10);
+    for (int run = 0; run < 2; ++run)
+    {
+        const auto again = render(t, backAtStart, { "--seconds", "2" });
+        EXPECT_EQ(again.midi, first.midi) << "run " << run;
+        EXPECT_TRUE(again.wav == first.wav) << "run " << run;
+    }
+
+    // A density move at sample 0 plays the same under the script's seed as under --seed, and it
+    // changes what plays.
+    const char* const dense = R"({ %SEED% "playHead": { "bpm": 120 },
+      "events": [ { "sample": 0, "param": "density", "value": 1 } ] })";
+    const auto scriptSeed = render(t, juce::String(dense).replace("%SEED%", "\"seed\": 7,"), { "--seconds", "2" });
+    const auto lineSeed = render(t, juce::String(dense).replace("%SEED%", ""), { "--seconds", "2", "--seed", "7" });
+    const auto plain = render(t, R"({ "seed": 7, "playHead": { "bpm": 120 } })", { "--seconds", "2" });
+    ASSERT_EQ(scriptSeed.exitCode, 0) << scriptSeed.output;
+    ASSERT_EQ(lineSeed.exitCode, 0) << lineSeed.output;
+    EXPECT_EQ(scriptSeed.midi, lineSeed.midi);
+    EXPECT_TRUE(scriptSeed.wav == lineSeed.wav);
+    EXPECT_NE(scriptSeed.midi, plain.midi) << "the density move at sample 0 changed nothing";
+
+    // The script's knobs are set before the seed makes its pattern, as a state's knobs are for --seed.
+    const auto knobbed = render(t, R"({ "seed": 7, "knobs": { "density": 1 }, "playHead": { "bpm": 120 } })", { "--seconds", "2" });
+    ASSERT_EQ(knobbed.exitCode, 0) << knobbed.output;
+    EXPECT_EQ(knobbed.midi, scriptSeed.midi);
+}
+
 TEST(RenderScript, TheBuiltPluginsFollowTheHostsTempo)
 {
     TempDir t;
@@ -135,5 +174,15 @@ TEST(RenderScript, ScriptsItCannotFollowAreRefused)
         const auto r = render(t, script, { "--seconds", "0.1" });
         EXPECT_EQ(r.exitCode, 2) << script << "\n" << r.output;
         EXPECT_TRUE(r.output.contains("render:")) << script << "\n" << r.output;
+    }
+
+    // A knob id that is no generator knob names the ids there are, with or without a seed.
+    for (const char* script : { R"({ "seed": 1, "knobs": { "loudness": 1 } })", R"({ "knobs": { "cutoff": 0.5 } })" })
+    {
+        const auto r = render(t, script, { "--seconds", "0.1" });
+        EXPECT_EQ(r.exitCode, 2) << script << "\n" << r.output;
+        EXPECT_TRUE(r.output.contains("is no generator knob; the knobs are algo, root, scale, steps, density"))
+            << script << "\n" << r.output;
+        EXPECT_TRUE(r.output.contains("bassStyle, dubSpread")) << r.output;
     }
 }
