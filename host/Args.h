@@ -19,6 +19,7 @@ struct Option
     {
         flag,   // no value
         text,   // a word that is not empty (a path, a JSON text)
+        path,   // the path of a file or folder that is there (from the working folder)
         number, // a decimal number in [min, max], or above min when aboveMin
         whole,  // a whole number in [min, max]
         seed    // any decimal number, truncated and taken modulo 2^32 (seedFromNumber)
@@ -127,8 +128,9 @@ public:
                     return prefix + "--" + o.name + " " + o.what + " is required";
                 continue;
             }
-            if (const auto why = valueProblem(o, options[o.name]); why.isNotEmpty())
-                return prefix + "--" + o.name + " " + why + ", not '" + options[o.name] + "'";
+            const auto value = options[o.name];
+            if (const auto why = valueProblem(o, value); why.isNotEmpty())
+                return prefix + "--" + o.name + " " + why + (value.isEmpty() ? juce::String() : ", not '" + value + "'");
         }
         return {};
     }
@@ -173,8 +175,13 @@ private:
     {
         if (o.kind == Option::flag)
             return {};
+        if (value.isEmpty())
+            return "needs a value";
         if (o.kind == Option::text)
-            return value.isEmpty() ? juce::String("needs a value") : juce::String();
+            return {};
+        if (o.kind == Option::path)
+            return juce::File::getCurrentWorkingDirectory().getChildFile(value).exists() ? juce::String()
+                                                                                          : juce::String("names no file or folder");
         const auto n = decimalNumber(value);
         if (o.kind == Option::seed)
             return n ? juce::String() : juce::String("must be a number");

@@ -61,7 +61,7 @@ const char* const usage =
 // something else; within it, a value is the caller's choice.
 std::vector<CommandRules> commandRules()
 {
-    const Option help { "help", Option::flag }, standalone { "standalone", Option::flag }, plugin { "plugin" };
+    const Option help { "help", Option::flag }, standalone { "standalone", Option::flag }, plugin { "plugin", Option::path };
     const Option seed { "seed", Option::seed, 0, 0, false, false, "N" };
     const Option sr { "sr", Option::number, 8000.0, 384000.0 };
     const auto withHost = [&](std::initializer_list<Option> own) {

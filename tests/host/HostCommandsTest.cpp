@@ -242,6 +242,7 @@ TEST(HostCommands, ArgumentLinesAndExitCodes)
         { { "state", "load", "text.txt", "--save" }, 2, "state: --save needs a value" },
         { { "project", "load" }, 2, "project: use 'project save FILE" },
         { { "nonsense" }, 2, "talvek-host: unknown command 'nonsense'" },
+        { { "params", "--plugin", "missing.vst3" }, 2, "params: --plugin names no file or folder, not 'missing.vst3'" },
         // Files that are not what the command reads.
         { { "state", "load", "text.txt" }, 2, "text.txt is not a TALVEK state chunk" },
         { { "state", "load", "missing.bin" }, 2, "cannot read" },
