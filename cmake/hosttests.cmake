@@ -12,6 +12,7 @@ if(TARGET talvek_host_tests)
     ${PROJECT_SOURCE_DIR}/host/ValidateCommand.cpp
     ${PROJECT_SOURCE_DIR}/host/SoakCommand.cpp
     ${PROJECT_SOURCE_DIR}/host/RenderScript.cpp
+    ${PROJECT_SOURCE_DIR}/host/WavStream.cpp
     ${PROJECT_SOURCE_DIR}/host/DisplayHost.cpp
     ${PROJECT_SOURCE_DIR}/host/GeneratorCommands.cpp
     ${PROJECT_SOURCE_DIR}/host/Seed.cpp

@@ -1,6 +1,7 @@
 // talvek-host render: runs the processor offline and writes the output as a 32-bit float stereo
-// WAV file, optionally driven by a render script (play head, transport, parameters, actions and
-// incoming MIDI at given times) and writing every outgoing MIDI message with its sample time.
+// WAV file (JUCE's writer, its header mended for strict readers in host/WavStream.h), optionally
+// driven by a render script (play head, transport, parameters, actions and incoming MIDI at given
+// times) and writing every outgoing MIDI message with its sample time.
 //
 // Everything is deterministic: blocks are cut at the script's event times so an event lands on
 // its exact sample whatever the block size, and the processor's housekeeping timer is not left
@@ -9,6 +10,7 @@
 #include "host/Instance.h"
 #include "host/RenderScript.h"
 #include "host/Seed.h"
+#include "host/WavStream.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -96,22 +98,6 @@ bool apply(juce::AudioProcessor& p, TalvekProcessor* own, ScriptedPlayHead* head
     return true;
 }
 
-// The WAV writer insists on owning its stream; this hands it the checked writer's stream, which
-// stays owned by its FileReplacement so that a render is committed only once the header is in.
-class BorrowedStream final : public juce::OutputStream
-{
-public:
-    explicit BorrowedStream(juce::OutputStream& s) : target(s) {}
-    bool write(const void* data, size_t size) override { return target.write(data, size); }
-    bool writeRepeatedByte(juce::uint8 byte, size_t count) override { return target.writeRepeatedByte(byte, count); }
-    bool setPosition(juce::int64 position) override { return target.setPosition(position); }
-    juce::int64 getPosition() override { return target.getPosition(); }
-    void flush() override { target.flush(); }
-
-private:
-    juce::OutputStream& target;
-};
-
 bool reported(const juce::Result& r, const juce::File& where)
 {
     if (r.failed())
@@ -189,10 +175,11 @@ int renderCommand(const Args& args)
     // Both files go through the checked writer: an old file stays until its new one is whole.
     const juce::File outFile = cwd.getChildFile(outPath);
     talvek::FileReplacement wav(outFile);
+    juce::MemoryBlock wavHeader; // outlives the writer, whose stream copies the header here
     std::unique_ptr<juce::AudioFormatWriter> writer;
     if (wav.stream() != nullptr)
     {
-        std::unique_ptr<juce::OutputStream> stream = std::make_unique<BorrowedStream>(*wav.stream());
+        std::unique_ptr<juce::OutputStream> stream = std::make_unique<WavStream>(*wav.stream(), wavHeader);
         const auto options = juce::AudioFormatWriterOptions {}
                                  .withSampleRate(sr)
                                  .withNumChannels(2)
@@ -257,6 +244,11 @@ int renderCommand(const Args& args)
         }
     }
     writer.reset(); // writes the header's final sizes
+    if (!rewriteMendedHeader(*wav.stream(), wavHeader))
+    {
+        reported(juce::Result::fail("the header could not be rewritten"), outFile);
+        return 1;
+    }
     if (!reported(wav.commit(), outFile) || (midiFile != nullptr && !reported(midiFile->commit(), midiPath)))
         return 1;
     instance->releaseResources();
