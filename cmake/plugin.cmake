@@ -36,6 +36,9 @@ target_compile_definitions(talvek PUBLIC
   JUCE_WEB_BROWSER=1
   JUCE_USE_CURL=1
   JUCE_USE_OPUS=0
+  # The standalone app offers JACK (and PipeWire's JACK) beside ALSA; libjack is opened when the
+  # device list is scanned, so a machine without JACK still runs the app on ALSA.
+  JUCE_JACK=1
   JUCE_VST3_CAN_REPLACE_VST2=0
   JUCE_DISPLAY_SPLASH_SCREEN=0
   JUCE_MODAL_LOOPS_PERMITTED=0

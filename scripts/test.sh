@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every test: installs what is missing, builds (Release), runs CTest (unit tests and the
 # host-level tests that drive talvek-host and the built plug-ins), then checks the LV2 bundle
-# with Debian's LV2 tools and real hosts (lv2info, jalv under a dummy JACK server).
+# with Debian's LV2 tools and real hosts (lv2info, jalv under a dummy JACK server) and the
+# standalone app on a dummy JACK server (under a virtual display).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${TALVEK_BUILD_DIR:-$root/build}
@@ -41,6 +42,9 @@ fi
 
 stage "LV2 bundle"
 bash "$root/scripts/check-lv2.sh" "$build/talvek_artefacts/Release/LV2"
+
+stage "standalone app on JACK"
+bash "$root/scripts/check-jack.sh" "$build/talvek_artefacts/Release/Standalone/TALVEK"
 
 # The gates. Run after the Release tests, not beside them: the soak and the validator time
 # themselves. Each stage prints its own time. TALVEK_GATES=off stops here (a quick local run).
