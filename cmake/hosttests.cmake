@@ -36,6 +36,12 @@ foreach(format VST3 LV2)
     FAIL_REGULAR_EXPRESSION "Reloading plugin")
 endforeach()
 
+# The demo that scripts/demo.sh renders: every voice plays and every note ends (from the MIDI it
+# sent), the audio is neither silent nor clipped, and the delay and reverb ring on.
+add_test(NAME host_demo COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/demo/render.sh
+  $<TARGET_FILE:talvek-host> ${PROJECT_BINARY_DIR}/demo-test/talvek-demo.wav --check)
+set_tests_properties(host_demo PROPERTIES LABELS "host" TIMEOUT 300)
+
 # An hour of audio, offline (ctest -L soak).
 add_test(NAME host_soak COMMAND $<TARGET_FILE:talvek-host> soak --minutes 60)
 set_tests_properties(host_soak PROPERTIES LABELS "soak" TIMEOUT 1200)
