@@ -50,7 +50,7 @@ public:
         proc.playStep(step, time, samplesPerStep, globalStep);
     }
     void releaseAll(int64_t time) override { proc.releaseAll(time); }
-    void transportStarted() override { proc.transportStarted(); }
+    void transportStarted(bool fromTop) override { proc.transportStarted(fromTop); }
     void transportStopped() override { proc.transportStopped(); }
 
 private:
@@ -119,8 +119,9 @@ void TalvekProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiB
     sequencer.endBlock(n);
 }
 
-// The incoming clock's real-time bytes become the sequencer's clock calls; in clock mode 3 they
-// also go on to the output unchanged.
+// The incoming clock's real-time bytes and song position become the sequencer's clock calls; in
+// clock mode 3 they also go on to the output unchanged, the position too, so a device behind
+// this one continues where the master does.
 void TalvekProcessor::readClockInput(const juce::MidiBuffer& in, int clockMode)
 {
     sequencer.beginClockInput();
@@ -132,6 +133,16 @@ void TalvekProcessor::readClockInput(const juce::MidiBuffer& in, int clockMode)
         if (meta.numBytes < 1)
             continue;
         const juce::uint8 status = meta.data[0];
+        if (status == 0xF2)
+        {
+            // Two data bytes, low seven bits first: the sixteenth the next Continue plays.
+            if (meta.numBytes < 3 || meta.data[1] >= 0x80 || meta.data[2] >= 0x80)
+                continue;
+            if (thru)
+                thruBuffer.addEvent(meta.data, 3, meta.samplePosition);
+            sequencer.clockSongPosition(meta.data[1] | (meta.data[2] << 7));
+            continue;
+        }
         if (thru && (status == 0xF8 || status == 0xFA || status == 0xFB || status == 0xFC))
             thruBuffer.addEvent(meta.data, 1, meta.samplePosition);
         switch (status)
@@ -201,15 +212,18 @@ void TalvekProcessor::transportStopped()
         o = 0.0f;
 }
 
-void TalvekProcessor::transportStarted()
+void TalvekProcessor::transportStarted(bool fromTop)
 {
-    engine.loops = 0;
-    engine.unlockedLoops = 0;
-    engine.chainPos = -1;
-    engine.chainBars = 0;
-    midiOut.restartClock();
+    if (fromTop)
+    {
+        engine.loops = 0;
+        engine.unlockedLoops = 0;
+        engine.chainPos = -1;
+        engine.chainBars = 0;
+        midiOut.restartClock();
+        player.restartRootSequence();
+    }
     lpLedCache.fill(0xFFFF);
-    player.restartRootSequence();
 }
 
 void TalvekProcessor::writeMidiOutput(juce::MidiBuffer& out, int numSamples, double bpm, int clockMode)

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace talvek
 {
@@ -36,10 +37,45 @@ void Sequencer::clockTick(int32_t offset) noexcept
 
 void Sequencer::clockStart() noexcept
 {
-    clockIn.running = true;
-    clockIn.tickIndex = 0;
-    clockIn.tickCount = 0; // ticks before the Start in this block belong to the old run
+    auto& c = clockIn;
+    c.running = true;
+    c.tickIndex = 0;
+    c.tickCount = 0; // ticks before the Start in this block belong to the old run
+    c.lastTickTime = -1;
+    c.cue = ClockCue::start;
+    c.songPosition = -1; // a Start plays from the top, wherever a pointer pointed
+}
+
+// A pause is no tick interval: the first tick after Continue measures nothing, as after Start.
+void Sequencer::clockContinue() noexcept
+{
+    auto& c = clockIn;
+    c.running = true;
+    c.lastTickTime = -1;
+    if (c.songPosition >= 0)
+    {
+        // The master's first tick after a located Continue falls on the pointer's sixteenth.
+        c.cue = ClockCue::locate;
+        c.cuePosition = c.songPosition;
+        c.songPosition = -1;
+        c.tickIndex = 0;
+    }
+    else if (c.cue == ClockCue::none)
+        c.cue = ClockCue::resume; // a Start or locate not yet played still says where to go on
+}
+
+void Sequencer::clockStop() noexcept
+{
+    clockIn.running = false;
     clockIn.lastTickTime = -1;
+}
+
+// A master names its position while stopped; a pointer arriving while it plays is not where it
+// plays, and is ignored.
+void Sequencer::clockSongPosition(int32_t sixteenths) noexcept
+{
+    if (!clockIn.running)
+        clockIn.songPosition = sixteenths;
 }
 
 std::optional<double> Sequencer::clockBpm(double sampleRate) const noexcept
@@ -51,9 +87,17 @@ std::optional<double> Sequencer::clockBpm(double sampleRate) const noexcept
 
 void Sequencer::runBlock(const SequencerBlock& block, StepTarget& target)
 {
-    transport(block.mayRun && playRequest.load() && (!block.externalClock || clockIn.running), target);
+    const bool shouldRun = block.mayRun && playRequest.load() && (!block.externalClock || clockIn.running);
+    // The clock's cue waits for a block whose transport runs: the user may have stopped it.
+    const ClockCue cue
+        = block.externalClock && shouldRun ? std::exchange(clockIn.cue, ClockCue::none) : ClockCue::none;
+    const bool wasRunning = running;
+    transport(shouldRun, cue != ClockCue::resume && cue != ClockCue::locate, target);
     if (running)
+    {
+        followClockCue(cue, wasRunning, target);
         scheduleSteps(block, target);
+    }
 }
 
 void Sequencer::endBlock(int numSamples) noexcept
@@ -62,7 +106,7 @@ void Sequencer::endBlock(int numSamples) noexcept
     publishedRunning = running;
 }
 
-void Sequencer::transport(bool shouldRun, StepTarget& target)
+void Sequencer::transport(bool shouldRun, bool fromTop, StepTarget& target)
 {
     if (!shouldRun && running)
     {
@@ -73,12 +117,39 @@ void Sequencer::transport(bool shouldRun, StepTarget& target)
     else if (shouldRun && !running)
     {
         running = true;
+        beginRun(fromTop, target);
+    }
+}
+
+void Sequencer::beginRun(bool fromTop, StepTarget& target)
+{
+    if (fromTop)
+    {
         stepCounter = 0;
         stepClock.globalStep = 0;
-        stepClock.nextStepTime = double(samplePos);
-        stepClock.internalEnd = samplePos;
-        stepClock.expectedPpq = -1.0;
-        target.transportStarted();
+    }
+    stepClock.nextStepTime = double(samplePos);
+    stepClock.internalEnd = samplePos;
+    stepClock.expectedPpq = -1.0;
+    target.transportStarted(fromTop);
+}
+
+// Where the MIDI clock's steps go on from, once the transport runs. A Start while it already ran
+// (a master restarting from bar 1, or a Stop and Start in one block) is a play start without the
+// stop between; a located Continue while it ran is a jump. Both end the sounding notes first.
+void Sequencer::followClockCue(ClockCue cue, bool wasRunning, StepTarget& target)
+{
+    if (cue == ClockCue::start && wasRunning)
+    {
+        target.releaseAll(samplePos);
+        beginRun(true, target);
+    }
+    else if (cue == ClockCue::locate)
+    {
+        if (wasRunning)
+            target.releaseAll(samplePos);
+        stepClock.globalStep = clockIn.cuePosition;
+        stepCounter = int32_t(floorMod(clockIn.cuePosition, target.patternLength()));
     }
 }
 

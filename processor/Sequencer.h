@@ -2,8 +2,9 @@
 // The transport and the step clock: whether the sequencer runs, and at which sample each
 // sixteenth of a block falls, under the host's position, the incoming MIDI clock or the
 // internal clock. It hands every step to a StepTarget (step playback) and ends the sounding
-// notes on stop and on a jump of the host's position. Plain C++ with no host library: the
-// processor reads the play head and the incoming MIDI and passes them in as plain values.
+// notes on stop, on a jump of the host's position and when a clock master restarts or locates
+// while playing. Plain C++ with no host library: the processor reads the play head and the
+// incoming MIDI and passes them in as plain values.
 // Audio thread, except the play request, which any thread may set, and the published transport
 // state, which any thread may read.
 
@@ -23,10 +24,11 @@ public:
     // One sixteenth: step inside the pattern, absolute sample time, sixteenths since play start
     // (under host sync the host's sixteenth index, negative in a count-in).
     virtual void playStep(int step, int64_t time, double samplesPerStep, int64_t globalStep) = 0;
-    // Ends every sounding and queued note at time (stop, a jump of the host's position).
+    // Ends every sounding and queued note at time (stop, a jump of the position).
     virtual void releaseAll(int64_t time) = 0;
-    // The transport started; called before the block's first step.
-    virtual void transportStarted() = 0;
+    // The transport started, before the block's first step: from the top (play, a clock Start,
+    // which also restarts a running pattern), or resuming where it was (a clock Continue).
+    virtual void transportStarted(bool fromTop) = 0;
     // The transport stopped; called after releaseAll.
     virtual void transportStopped() = 0;
 
@@ -55,12 +57,16 @@ public:
     bool playRequested() const noexcept { return playRequest.load(); }
 
     // ---- The MIDI clock arriving on the host input, in arrival order. beginClockInput starts
-    // the block's tick list; offsets are sample offsets from the block start.
+    // the block's tick list; offsets are sample offsets from the block start. A Start plays the
+    // pattern from step 0 at its first tick, even while the transport runs; a Continue goes on
+    // with the step due, which a Song Position Pointer (in sixteenths) received while the clock
+    // was stopped names.
     void beginClockInput() noexcept { clockIn.tickCount = 0; }
     void clockTick(int32_t offset) noexcept;
     void clockStart() noexcept;
-    void clockContinue() noexcept { clockIn.running = true; }
-    void clockStop() noexcept { clockIn.running = false; }
+    void clockContinue() noexcept;
+    void clockStop() noexcept;
+    void clockSongPosition(int32_t sixteenths) noexcept;
     // Start/Continue seen, no Stop since.
     bool clockRunning() const noexcept { return clockIn.running; }
     // The incoming clock's tempo, once two ticks have been measured.
@@ -83,15 +89,27 @@ public:
     static constexpr int maxTicks = 256; // ticks kept per block; more are dropped
 
 private:
+    // Where the steps go on from once the transport runs under the MIDI clock.
+    enum class ClockCue
+    {
+        none,   // the step counter as it is
+        start,  // a Start: step 0, as a play start
+        resume, // a Continue: the step where the clock stopped
+        locate  // a Continue after a Song Position Pointer: its sixteenth
+    };
+
     // The MIDI clock input.
     struct ClockInput
     {
         std::array<int32_t, maxTicks> ticks {}; // sample offsets of this block's ticks
         int32_t tickCount = 0;
         bool running = false;      // Start/Continue seen, no Stop since
-        int32_t tickIndex = 0;     // ticks since the last Start
+        int32_t tickIndex = 0;     // ticks since the last Start or located Continue
         int64_t lastTickTime = -1; // absolute time of the previous tick
         double tickInterval = 0.0; // smoothed samples per tick; 0 = not measured
+        ClockCue cue = ClockCue::none;  // taken by the next block that runs the transport
+        int64_t songPosition = -1;      // sixteenth of a pointer waiting for a Continue; -1 none
+        int64_t cuePosition = 0;        // the sixteenth a locate cue plays first
     };
 
     // The step clocks.
@@ -104,7 +122,9 @@ private:
         double expectedPpq = -1.0; // host position expected at the next block start; -1 none
     };
 
-    void transport(bool shouldRun, StepTarget& target);
+    void transport(bool shouldRun, bool fromTop, StepTarget& target);
+    void beginRun(bool fromTop, StepTarget& target);
+    void followClockCue(ClockCue cue, bool wasRunning, StepTarget& target);
     void scheduleSteps(const SequencerBlock& block, StepTarget& target);
     void hostSyncSteps(const SequencerBlock& block, double sps, StepTarget& target);
     void midiClockSteps(double sps, StepTarget& target);

@@ -307,7 +307,7 @@ private:
     // Stages with the lock held. The sequencer plays its steps through SequencerTarget, which
     // also calls the processor's side of play start and stop.
     class SequencerTarget;
-    void transportStarted();
+    void transportStarted(bool fromTop);
     void transportStopped();
     void writeMidiOutput(juce::MidiBuffer& out, int numSamples, double bpm, int clockMode);
     void readControllerFrame(talvek::ControllerFrame& frame) const;

@@ -9,6 +9,7 @@
 
 #include <limits>
 #include <map>
+#include <optional>
 
 using talvek::test::BlockHarness;
 using talvek::test::describe;
@@ -188,6 +189,141 @@ TEST(BlockProcess, IncomingMidiClockStartsTicksAndStopsTheTransportInStandalone)
     p.h.runFor(300, 300);
     EXPECT_FALSE(p.proc.sequencer.clockRunning());
     EXPECT_FALSE(p.proc.sequencer.isRunning());
+}
+
+// What a clock master sends, against the acid notes due: every step of the probe's pattern plays one note, so each note-on shows which step
+// played and in which key, and every note ends within its step.
+TEST(BlockProcess, AClockMastersStartStopAndContinuePlayTheNotesDue)
+{
+    using M = juce::MidiMessage;
+    struct In
+    {
+        juce::int64 time;
+        M message;
+    };
+    struct Due
+    {
+        juce::int64 time;
+        int step;
+        int root;
+    };
+    struct Case
+    {
+        const char* name;
+        bool clock;             // standalone with the clock input; else a play head at 120 BPM
+        juce::int64 headStart;  // where the play head starts playing, at quarter note 0
+        std::vector<In> input;
+        std::vector<Due> due;
+    };
+    const int A = 9; // the default root
+    // 120 BPM: a tick every 1000 samples, a step every sixth.
+    auto ticks = [](std::vector<In> v, juce::int64 first, int count) {
+        for (int k = 0; k < count; ++k)
+            v.push_back({ first + 1000 * k, M::midiClock() });
+        return v;
+    };
+    auto plus = [](std::vector<In> a, const std::vector<In>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    auto steps = [](juce::int64 time, int first, int count, int root, std::vector<Due> v = {}) {
+        for (int i = 0; i < count; ++i)
+            v.push_back({ time + stepAt120 * i, (first + i) % 16, root });
+        return v;
+    };
+    const auto run10 = ticks({ { 1000, M::midiStart() } }, 1000, 60); // steps 0..9
+    const auto run4 = ticks({ { 1000, M::midiStart() } }, 1000, 24);  // steps 0..3
+    const Case cases[] = {
+        { "a Start", true, 0, ticks({ { 1000, M::midiStart() } }, 1000, 13), steps(1000, 0, 3, A) },
+        { "a Start while running begins again at step 0", true, 0,
+          ticks(plus(run10, { { 61000, M::midiStart() } }), 61000, 13), steps(61000, 0, 3, A, steps(1000, 0, 10, A)) },
+        { "a Stop and a Start in one block", true, 0,
+          ticks(plus(run10, { { 61000, M::midiStop() }, { 61000, M::midiStart() } }), 61000, 13),
+          steps(61000, 0, 3, A, steps(1000, 0, 10, A)) },
+        { "a Continue after a pause resumes with the step due", true, 0,
+          ticks(plus(run4, { { 24500, M::midiStop() }, { 48000, M::midiContinue() } }), 48000, 13),
+          steps(48000, 4, 3, A, steps(1000, 0, 4, A)) },
+        { "a Song Position Pointer names the step a Continue plays", true, 0,
+          ticks(plus(run4, { { 24500, M::midiStop() }, { 30000, M::songPositionPointer(9) },
+                             { 48000, M::midiContinue() } }),
+                48000, 13),
+          steps(48000, 9, 3, A, steps(1000, 0, 4, A)) },
+    };
+
+    // The pattern's notes at the default root, one a step.
+    std::vector<int> notes;
+    {
+        StepProbe ref;
+        ref.h.runFor(16 * stepAt120, 512);
+        for (const auto& e : ref.h.onsOf(1))
+            notes.push_back(e.number());
+        ASSERT_EQ(notes.size(), 16u);
+    }
+
+    for (const auto& c : cases)
+    {
+        std::optional<ScopedWrapperType> standalone;
+        if (c.clock)
+            standalone.emplace(juce::AudioProcessor::wrapperType_Standalone);
+        StepProbe p;
+        p.h.set("rootIn", 1.0f);
+        if (c.clock)
+        {
+            p.proc.sequencer.requestPlay(true);
+            p.h.set("clockMode", 1.0f);
+        }
+        else
+        {
+            p.h.head.bpm = 120.0;
+            p.h.head.playing = c.headStart == 0;
+            p.h.head.ppqAtZero = -double(c.headStart) / double(4 * stepAt120); // quarter notes
+            p.h.useHead(true);
+        }
+        for (const auto& in : c.input)
+            p.h.input(in.time, in.message);
+        if (c.headStart > 0)
+        {
+            p.h.runTo(c.headStart, 512);
+            p.h.head.playing = true;
+        }
+        p.h.runTo(c.due.back().time + stepAt120, 512); // up to the step after the last due
+
+        std::vector<std::pair<juce::int64, int>> want, got;
+        for (const auto& d : c.due)
+            want.push_back({ d.time, notes[size_t(d.step)] + d.root - A });
+        for (const auto& e : p.h.onsOf(1))
+            got.push_back({ e.time, e.number() });
+        EXPECT_EQ(got, want) << c.name;
+        // Each note ends within its step: a pause is never measured as one tick.
+        for (size_t i = 0; i < p.h.out.size(); ++i)
+        {
+            const auto& on = p.h.out[i];
+            if (!on.isNoteOn() || on.channel() != 1)
+                continue;
+            juce::int64 length = -1;
+            for (size_t j = i + 1; j < p.h.out.size() && length < 0; ++j)
+                if (p.h.out[j].isNoteOff() && p.h.out[j].channel() == 1 && p.h.out[j].number() == on.number())
+                    length = p.h.out[j].time - on.time;
+            EXPECT_GT(length, 0) << c.name << ", note at " << on.time;
+            EXPECT_LE(length, stepAt120) << c.name << ", note at " << on.time;
+        }
+    }
+}
+
+// In clock-thru mode a device behind this one hears the master's position with its clock.
+TEST(BlockProcess, ClockThruPassesTheSongPositionOn)
+{
+    const ScopedWrapperType standalone(juce::AudioProcessor::wrapperType_Standalone);
+    StepProbe p;
+    p.h.set("clockMode", 3.0f);
+    p.h.input(100, juce::MidiMessage::songPositionPointer(300));
+    p.h.input(200, juce::MidiMessage::midiContinue());
+    p.h.processOne(512);
+    std::vector<std::vector<juce::uint8>> thru;
+    for (const auto meta : p.proc.midiOut.thru())
+        thru.emplace_back(meta.data, meta.data + meta.numBytes);
+    const std::vector<std::vector<juce::uint8>> want { { 0xF2, 300 % 128, 300 / 128 }, { 0xFB } };
+    EXPECT_EQ(thru, want);
 }
 
 TEST(BlockProcess, TheClockInputIsIgnoredInAPluginHost)

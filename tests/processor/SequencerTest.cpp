@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <ostream>
+#include <string>
 #include <vector>
 
 using talvek::Sequencer;
@@ -32,7 +33,8 @@ struct Call
         step,
         release,
         start,
-        stop
+        stop,
+        resume // the transport started where it was (a clock Continue)
     };
     Kind kind = step;
     int position = 0; // step inside the pattern
@@ -43,10 +45,15 @@ struct Call
     bool operator==(const Call&) const = default;
 };
 
+std::string kindName(Call::Kind k)
+{
+    static const char* const kinds[] = { "step", "release", "start", "stop", "resume" };
+    return kinds[k];
+}
+
 std::ostream& operator<<(std::ostream& os, const Call& c)
 {
-    static const char* const kinds[] = { "step", "release", "start", "stop" };
-    return os << kinds[c.kind] << " " << c.position << " at " << c.time << " sps " << c.samplesPerStep << " global "
+    return os << kindName(c.kind) << " " << c.position << " at " << c.time << " sps " << c.samplesPerStep << " global "
               << c.globalStep;
 }
 
@@ -62,7 +69,7 @@ struct Trace final : StepTarget
         calls.push_back({ Call::step, step, time, samplesPerStep, globalStep });
     }
     void releaseAll(int64_t time) override { calls.push_back({ Call::release, 0, time, 0.0, 0 }); }
-    void transportStarted() override { calls.push_back({ Call::start }); }
+    void transportStarted(bool fromTop) override { calls.push_back({ fromTop ? Call::start : Call::resume }); }
     void transportStopped() override { calls.push_back({ Call::stop }); }
 
     std::vector<Call> steps() const
@@ -103,9 +110,25 @@ struct ClockByte
         tick,
         start,
         cont,
-        stopped
+        stopped,
+        position // a Song Position Pointer to `sixteenth`
     } kind = tick;
+    int32_t sixteenth = 0;
 };
+
+// A step as the MIDI clock cases check it.
+struct ClockStep
+{
+    int64_t time;
+    int position;
+    int64_t globalStep;
+    bool operator==(const ClockStep&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const ClockStep& s)
+{
+    return os << "step " << s.position << " at " << s.time << " global " << s.globalStep;
+}
 
 // A sequencer and what it drives, run block by block as the processor runs it. Under host sync
 // the host's position moves with the samples from ppqAtZero at the block's tempo; clock bytes
@@ -139,6 +162,7 @@ struct Clocked
                 case ClockByte::start: seq.clockStart(); break;
                 case ClockByte::cont: seq.clockContinue(); break;
                 case ClockByte::stopped: seq.clockStop(); break;
+                case ClockByte::position: seq.clockSongPosition(b.sixteenth); break;
                 }
             }
         }
@@ -512,6 +536,92 @@ TEST(Sequencer, TheMidiClockInputCases)
     }
 }
 
+TEST(Sequencer, AMastersStartContinueAndSongPositionCases)
+{
+    using B = ClockByte;
+    using Step = ClockStep;
+    struct Case
+    {
+        const char* name;
+        std::vector<B> bytes;
+        std::vector<Step> steps; // after the first run's steps 0..n-1 at 1000 + 6000 k
+        int firstRun;            // n
+        const char* transport;   // every call but the steps
+    };
+    // 120 BPM: a tick every 1000 samples, a step every sixth. The first run starts at 1000.
+    auto ticks = [](std::vector<B> v, int64_t first, int count) {
+        for (int k = 0; k < count; ++k)
+            v.push_back({ first + 1000 * k, B::tick });
+        return v;
+    };
+    auto join = [](std::vector<B> a, const std::vector<B>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const auto run10 = ticks({ { 1000, B::start } }, 1000, 60);  // steps 0..9
+    const auto run4 = ticks({ { 1000, B::start } }, 1000, 24);   // steps 0..3, then a Stop
+    const std::vector<Step> from0 { { 61000, 0, 0 }, { 67000, 1, 1 }, { 73000, 2, 2 } };
+    auto after = [](int64_t time, int position, int64_t global) {
+        return std::vector<Step> { { time, position % 16, global },
+                                   { time + 6000, (position + 1) % 16, global + 1 },
+                                   { time + 12000, (position + 2) % 16, global + 2 } };
+    };
+    const Case cases[] = {
+        { "a Start while running plays step 0 at its first tick",
+          ticks(join(run10, { { 61000, B::start } }), 61000, 13), from0, 10, "start release start" },
+        { "a Stop and a Start in one block",
+          ticks(join(run10, { { 61000, B::stopped }, { 61000, B::start } }), 61000, 13), from0, 10,
+          "start release start" },
+        { "a Continue resumes with the step due",
+          ticks(join(run4, { { 24500, B::stopped }, { 48000, B::cont } }), 48000, 13), after(48000, 4, 4), 4,
+          "start release stop resume" },
+        { "a pointer names the step a Continue plays",
+          ticks(join(run4, { { 24500, B::stopped }, { 30000, B::position, 9 }, { 48000, B::cont } }), 48000, 13),
+          after(48000, 9, 9), 4, "start release stop resume" },
+        { "a pointer past the pattern's end",
+          ticks(join(run4, { { 24500, B::stopped }, { 30000, B::position, 21 }, { 48000, B::cont } }), 48000, 13),
+          after(48000, 21, 21), 4, "start release stop resume" },
+        { "a Stop, a pointer and a Continue in one block: a locate while playing",
+          ticks(join(run4, { { 24500, B::stopped }, { 24500, B::position, 12 }, { 24500, B::cont } }), 25000, 13),
+          after(25000, 12, 12), 4, "start release" },
+        { "a pointer while the master plays is not where it plays",
+          ticks(join(run4, { { 10500, B::position, 9 }, { 24500, B::stopped }, { 48000, B::cont } }), 48000, 13),
+          after(48000, 4, 4), 4, "start release stop resume" },
+        { "a Start after a pointer plays from the top",
+          ticks({ { 500, B::position, 9 }, { 1000, B::start } }, 1000, 13), {}, 3, "start" },
+        { "a pointer and a Continue from a standing start",
+          ticks({ { 500, B::position, 5 }, { 1000, B::cont } }, 1000, 13), after(1000, 5, 5), 0, "resume" },
+        { "a Continue with no Start before it", ticks({ { 1000, B::cont } }, 1000, 13), {}, 3, "resume" },
+    };
+    for (const auto& k : cases)
+        for (int block : { 512, 100 })
+        {
+            Clocked c;
+            c.block.externalClock = true;
+            c.clockBytes = k.bytes;
+            std::stable_sort(c.clockBytes.begin(), c.clockBytes.end(),
+                             [](const B& a, const B& b) { return a.time < b.time; });
+            c.runTo(100000, block);
+            std::vector<Step> want;
+            for (int i = 0; i < k.firstRun; ++i)
+                want.push_back({ 1000 + 6000 * i, i, i });
+            want.insert(want.end(), k.steps.begin(), k.steps.end());
+            std::vector<Step> got;
+            std::string transport;
+            for (const auto& call : c.trace.calls)
+                if (call.kind == Call::step)
+                    got.push_back({ call.time, call.position, call.globalStep });
+                else
+                {
+                    if (!transport.empty())
+                        transport += ' ';
+                    transport += kindName(call.kind);
+                }
+            EXPECT_EQ(got, want) << k.name << ", block " << block;
+            EXPECT_EQ(transport, k.transport) << k.name << ", block " << block;
+        }
+}
+
 TEST(Sequencer, TheMidiClockTempoIsASmoothedTickInterval)
 {
     Sequencer seq;
@@ -528,6 +638,16 @@ TEST(Sequencer, TheMidiClockTempoIsASmoothedTickInterval)
     EXPECT_NEAR(*seq.clockBpm(sr), sr * 60.0 / (1100.0 * 24.0), 1e-9);
     seq.clockTick(4500);
     EXPECT_NEAR(*seq.clockBpm(sr), sr * 60.0 / (1090.0 * 24.0), 1e-9);
+    // A pause between Stop and Continue is no tick: the interval goes on from the ticks after it.
+    seq.clockStop();
+    seq.clockContinue();
+    seq.clockTick(100000);
+    EXPECT_NEAR(*seq.clockBpm(sr), sr * 60.0 / (1090.0 * 24.0), 1e-9);
+    seq.clockTick(101090);
+    EXPECT_NEAR(*seq.clockBpm(sr), sr * 60.0 / (1090.0 * 24.0), 1e-9);
+    seq.clockStop(); // a Stop alone forgets the last tick too, for a Start or Continue after it
+    seq.clockTick(200000);
+    EXPECT_NEAR(*seq.clockBpm(sr), sr * 60.0 / (1090.0 * 24.0), 1e-9);
 }
 
 namespace
@@ -543,7 +663,11 @@ struct PlayerTarget final : StepTarget
         rig.player.playStep(rig.owner, rig.set, step, time, samplesPerStep, globalStep);
     }
     void releaseAll(int64_t time) override { rig.player.releaseAll(time); }
-    void transportStarted() override { rig.player.restartRootSequence(); }
+    void transportStarted(bool fromTop) override
+    {
+        if (fromTop)
+            rig.player.restartRootSequence();
+    }
     void transportStopped() override {}
 
     StepRig& rig;
