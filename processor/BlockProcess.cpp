@@ -158,6 +158,7 @@ void TalvekProcessor::readClockInput(const juce::MidiBuffer& in, int clockMode)
 
 void TalvekProcessor::readHostInput(const juce::MidiBuffer& in)
 {
+    keyInput.beginBlock();
     const bool keyboard = isOn(cache.midiPlay) && learnTarget.load() < 0;
     for (const auto meta : in)
     {
@@ -224,6 +225,14 @@ void TalvekProcessor::transportStarted(bool fromTop)
         player.restartRootSequence();
     }
     lpLedCache.fill(0xFFFF);
+    // A root key in the block the transport starts in (a clip with its key at bar 1) sets the key
+    // of the first step; the host's parameter would bring it only with the next timer tick.
+    if (const int root = keyInput.rootWhileStopped(); root >= 0)
+    {
+        talvek::Knobs k = readKnobs();
+        k[talvek::kRoot] = root;
+        engine.writePendingKnobs(k);
+    }
 }
 
 void TalvekProcessor::writeMidiOutput(juce::MidiBuffer& out, int numSamples, double bpm, int clockMode)

@@ -90,7 +90,10 @@ int KeyboardInput::rootKey(int key, bool running) noexcept
 {
     const int r = key % 12;
     if (!running)
+    {
+        stoppedRoot = r;
         return r;
+    }
     pendingRoot = r;
     return -1;
 }

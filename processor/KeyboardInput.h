@@ -33,8 +33,13 @@ public:
     int heldCount() const noexcept { return keys.heldCount; }
 
     // Root input: while running the key's pitch class waits in pendingRoot and -1 is returned;
-    // while stopped it is returned (0..11) for the host's "root" parameter.
+    // while stopped it is returned (0..11) for the host's "root" parameter, and kept for the rest
+    // of the block: a start in the same block plays its first step in that key.
     int rootKey(int key, bool running) noexcept;
+    // The block's input begins: the last block's root keys are gone.
+    void beginBlock() noexcept { stoppedRoot = -1; }
+    // The root the block's keys gave while stopped (0..11), or -1.
+    int rootWhileStopped() const noexcept { return stoppedRoot; }
     // The root still waiting (0..11), or -1; it is no longer waiting afterwards.
     int takePendingRoot() noexcept { return pendingRoot.exchange(-1); }
     // The hand-over itself, for the readers that take it at the next bar; -1 = none.
@@ -53,5 +58,6 @@ private:
         bool midiPlayState = false;
     } keys;
     std::atomic<juce::int32> pendingRoot { -1 }; // 0..11, -1 = none
+    juce::int32 stoppedRoot = -1;                // this block's root while stopped, -1 = none
 };
 } // namespace talvek

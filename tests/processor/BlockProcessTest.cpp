@@ -191,9 +191,10 @@ TEST(BlockProcess, IncomingMidiClockStartsTicksAndStopsTheTransportInStandalone)
     EXPECT_FALSE(p.proc.sequencer.isRunning());
 }
 
-// What a clock master sends, against the acid notes due: every step of the probe's pattern plays one note, so each note-on shows which step
+// What a clock master sends, and a DAW's transport starting with a root key, against the acid
+// notes due: every step of the probe's pattern plays one note, so each note-on shows which step
 // played and in which key, and every note ends within its step.
-TEST(BlockProcess, AClockMastersStartStopAndContinuePlayTheNotesDue)
+TEST(BlockProcess, AClockMastersStartStopContinueAndARootAtTheStartPlayTheNotesDue)
 {
     using M = juce::MidiMessage;
     struct In
@@ -215,7 +216,7 @@ TEST(BlockProcess, AClockMastersStartStopAndContinuePlayTheNotesDue)
         std::vector<In> input;
         std::vector<Due> due;
     };
-    const int A = 9; // the default root
+    const int A = 9, E = 4; // the default root and the key of note 64
     // 120 BPM: a tick every 1000 samples, a step every sixth.
     auto ticks = [](std::vector<In> v, juce::int64 first, int count) {
         for (int k = 0; k < count; ++k)
@@ -233,6 +234,8 @@ TEST(BlockProcess, AClockMastersStartStopAndContinuePlayTheNotesDue)
     };
     const auto run10 = ticks({ { 1000, M::midiStart() } }, 1000, 60); // steps 0..9
     const auto run4 = ticks({ { 1000, M::midiStart() } }, 1000, 24);  // steps 0..3
+    const M keyE = M::noteOn(1, 64, juce::uint8(100));
+    const juce::int64 headAt = 47 * 512; // a block start
     const Case cases[] = {
         { "a Start", true, 0, ticks({ { 1000, M::midiStart() } }, 1000, 13), steps(1000, 0, 3, A) },
         { "a Start while running begins again at step 0", true, 0,
@@ -248,6 +251,14 @@ TEST(BlockProcess, AClockMastersStartStopAndContinuePlayTheNotesDue)
                              { 48000, M::midiContinue() } }),
                 48000, 13),
           steps(48000, 9, 3, A, steps(1000, 0, 4, A)) },
+        { "a root key with the Start", true, 0, ticks({ { 1000, M::midiStart() }, { 1000, keyE } }, 1000, 13),
+          steps(1000, 0, 3, E) },
+        { "a root key with a Start while running", true, 0,
+          ticks(plus(run10, { { 61000, M::midiStart() }, { 61000, keyE } }), 61000, 13),
+          steps(61000, 0, 3, E, steps(1000, 0, 10, A)) },
+        { "a play head starting with a root key", false, headAt, { { headAt, keyE } }, steps(headAt, 0, 3, E) },
+        { "a root key while running waits for the pattern start", false, 0, { { 2 * stepAt120 + 10, keyE } },
+          steps(16 * stepAt120, 0, 2, E, steps(0, 0, 16, A)) },
     };
 
     // The pattern's notes at the default root, one a step.
