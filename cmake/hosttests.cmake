@@ -7,7 +7,8 @@ if(TARGET talvek_host_tests)
     TALVEK_HOST_PATH="$<TARGET_FILE:talvek-host>"
     TALVEK_VST3_PATH="$<GENEX_EVAL:$<TARGET_PROPERTY:talvek_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>"
     TALVEK_LV2_PATH="$<GENEX_EVAL:$<TARGET_PROPERTY:talvek_LV2,JUCE_PLUGIN_ARTEFACT_FILE>>")
-  # The validator's and the soak's checks are tested on an instrument with switchable faults.
+  # The validator's and the soak's checks are tested on an instrument with switchable faults;
+  # the hosted state forms on containers made here.
   target_sources(talvek_host_tests PRIVATE
     ${PROJECT_SOURCE_DIR}/host/ValidateCommand.cpp
     ${PROJECT_SOURCE_DIR}/host/SoakCommand.cpp
@@ -16,7 +17,8 @@ if(TARGET talvek_host_tests)
     ${PROJECT_SOURCE_DIR}/host/DisplayHost.cpp
     ${PROJECT_SOURCE_DIR}/host/GeneratorCommands.cpp
     ${PROJECT_SOURCE_DIR}/host/Seed.cpp
-    ${PROJECT_SOURCE_DIR}/host/Instance.cpp)
+    ${PROJECT_SOURCE_DIR}/host/Instance.cpp
+    ${PROJECT_SOURCE_DIR}/host/HostedState.cpp)
 endif()
 
 # The validator on the built bundles. The editor check needs a display, so it runs under

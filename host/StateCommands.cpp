@@ -1,6 +1,8 @@
-// talvek-host state and project: save and load the host's state chunk (in-process or through a
-// built VST3 or LV2 bundle) and project files (in-process).
+// talvek-host state and project: save and load the plug-in's state chunk (in-process or through
+// a built VST3 or LV2 bundle, whose hosting wrapper's container is left out of the file) and
+// project files (in-process).
 #include "host/Commands.h"
+#include "host/HostedState.h"
 #include "host/Instance.h"
 
 #include "processor/TalvekProcessor.h"
@@ -32,7 +34,8 @@ bool written(const juce::File& file, const juce::Result& result)
 bool saveChunk(juce::AudioProcessor& p, const juce::File& file)
 {
     juce::MemoryBlock chunk;
-    p.getStateInformation(chunk);
+    if (!readOwnChunk(p, chunk))
+        return false;
     if (!written(file, talvek::writeFileSafely(file, chunk.getData(), chunk.getSize())))
         return false;
     std::cout << "saved " << chunk.getSize() << " bytes to " << file.getFullPathName() << "\n";
@@ -41,15 +44,17 @@ bool saveChunk(juce::AudioProcessor& p, const juce::File& file)
 
 int applyChunk(juce::AudioProcessor& p, const juce::MemoryBlock& chunk, const juce::File& file)
 {
-    // The in-process processor says whether it took the chunk; a plug-in's wrapper cannot.
+    // The in-process processor says whether it took the chunk; a bundle's wrapper cannot, so an
+    // in-process processor beside it judges the chunk before the bundle gets it.
     auto* own = dynamic_cast<TalvekProcessor*>(&p);
+    std::unique_ptr<TalvekProcessor> judge;
     if (own == nullptr)
     {
-        p.setStateInformation(chunk.getData(), int(chunk.getSize()));
-        return 0;
+        judge = std::make_unique<TalvekProcessor>();
+        judge->stopTimer();
     }
-    if (own->loadStateChunk(chunk.getData(), int(chunk.getSize())))
-        return 0;
+    if ((own != nullptr ? own : judge.get())->loadStateChunk(chunk.getData(), int(chunk.getSize())))
+        return own != nullptr || giveOwnChunk(p, chunk) ? 0 : 1;
     std::cerr << "talvek-host: " << file.getFullPathName()
               << " is not a TALVEK state chunk (too short, another magic or length, XML that does not parse, "
                  "or another root element); nothing was loaded\n";

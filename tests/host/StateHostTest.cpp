@@ -18,38 +18,6 @@ juce::MemoryBlock busyChunk()
     statetest::randomise(p, r);
     return statetest::save(p);
 }
-
-// The state a host keeps for the built plug-in with its TALVEK chunk replaced by chunk: the VST3
-// host keeps the component's state (the chunk, then the wrapper's own data) as base64 inside its
-// XML; the LV2 host keeps the chunk as a base64 string in its Turtle text.
-juce::MemoryBlock withChunk(const juce::MemoryBlock& hostState, const juce::MemoryBlock& chunk, bool lv2)
-{
-    if (lv2)
-    {
-        const juce::String text = juce::String::fromUTF8(static_cast<const char*>(hostState.getData()), int(hostState.getSize()));
-        const int start = text.indexOf("StateString> \"") + 14;
-        const int end = text.indexOfChar(start, '"');
-        if (start < 14 || end < 0)
-            return {};
-        const juce::String out = text.substring(0, start) + chunk.toBase64Encoding() + text.substring(end);
-        return juce::MemoryBlock(out.toRawUTF8(), out.getNumBytesAsUTF8());
-    }
-    auto xml = juce::AudioProcessor::getXmlFromBinary(hostState.getData(), int(hostState.getSize()));
-    if (xml == nullptr || xml->getChildByName("IComponent") == nullptr)
-        return {};
-    auto* component = xml->getChildByName("IComponent");
-    juce::MemoryBlock data;
-    data.fromBase64Encoding(component->getAllSubText());
-    const auto* b = static_cast<const juce::uint8*>(data.getData());
-    const size_t ours = 9 + (size_t(b[4]) | size_t(b[5]) << 8 | size_t(b[6]) << 16 | size_t(b[7]) << 24);
-    juce::MemoryBlock replaced(chunk);
-    replaced.append(b + ours, data.getSize() - ours);
-    component->deleteAllTextElements();
-    component->addTextElement(replaced.toBase64Encoding());
-    juce::MemoryBlock out;
-    juce::AudioProcessor::copyXmlToBinary(*xml, out);
-    return out;
-}
 } // namespace
 
 TEST(HostState, ChunksRoundTripByteForByte)
@@ -66,24 +34,25 @@ TEST(HostState, ChunksRoundTripByteForByte)
         EXPECT_GT(t.bytes(name).getSize(), 1000u);
     }
 
-    // Through the built plug-ins: what the host stores loads into a fresh instance and saves
-    // back the same.
+    // Through the built plug-ins the files are the plug-in's own chunks, as in-process: a fresh
+    // bundle's chunk reads in-process and saves back the same, and both chunks load into the
+    // bundle and come back out byte for byte.
     for (const char* plugin : { TALVEK_VST3_PATH, TALVEK_LV2_PATH })
     {
         const auto first = runHost({ "state", "save", t.path("plugin.bin"), "--plugin", plugin });
         ASSERT_EQ(first.exitCode, 0) << plugin << "\n" << first.output;
-        const auto second = runHost({ "state", "load", t.path("plugin.bin"), "--save", t.path("plugin2.bin"), "--plugin", plugin });
-        ASSERT_EQ(second.exitCode, 0) << plugin << "\n" << second.output;
-        EXPECT_GT(t.bytes("plugin.bin").getSize(), 1000u) << plugin;
-        EXPECT_TRUE(t.bytes("plugin.bin") == t.bytes("plugin2.bin")) << plugin;
-
-        // The busy chunk handed to the plug-in as its host would, loaded and saved back.
-        const juce::MemoryBlock wrapped = withChunk(t.bytes("plugin.bin"), t.bytes("busy.bin"), juce::String(plugin).endsWith(".lv2"));
-        ASSERT_GT(wrapped.getSize(), t.bytes("busy.bin").getSize()) << plugin;
-        ASSERT_TRUE(t.dir.getChildFile("busyplugin.bin").replaceWithData(wrapped.getData(), wrapped.getSize()));
-        const auto third = runHost({ "state", "load", t.path("busyplugin.bin"), "--save", t.path("busyplugin2.bin"), "--plugin", plugin });
-        ASSERT_EQ(third.exitCode, 0) << plugin << "\n" << third.output;
-        EXPECT_TRUE(t.bytes("busyplugin.bin") == t.bytes("busyplugin2.bin")) << plugin;
+        const juce::MemoryBlock saved = t.bytes("plugin.bin");
+        ASSERT_GT(saved.getSize(), 1000u) << plugin;
+        EXPECT_EQ(juce::String(static_cast<const char*>(saved.getData()), 4), "VC2!") << plugin;
+        const auto inProcess = runHost({ "state", "load", t.path("plugin.bin"), "--save", t.path("read.bin") });
+        ASSERT_EQ(inProcess.exitCode, 0) << plugin << "\n" << inProcess.output;
+        EXPECT_TRUE(t.bytes("read.bin") == saved) << plugin;
+        for (const char* name : { "plugin.bin", "busy.bin" })
+        {
+            const auto r = runHost({ "state", "load", t.path(name), "--save", t.path("again.bin"), "--plugin", plugin });
+            ASSERT_EQ(r.exitCode, 0) << plugin << " " << name << "\n" << r.output;
+            EXPECT_TRUE(t.bytes(name) == t.bytes("again.bin")) << plugin << " " << name;
+        }
     }
 }
 
@@ -184,8 +153,11 @@ TEST(HostState, RefusedChunksAreReported)
     for (const auto& c : cases)
     {
         ASSERT_TRUE(t.file("bad.bin").replaceWithData(c.chunk.getData(), c.chunk.getSize()));
-        for (const juce::StringArray& args : { juce::StringArray { "state", "load", t.path("bad.bin") },
-                                               juce::StringArray { "project", "save", t.path("p.talvek"), "--state", t.path("bad.bin") } })
+        for (const juce::StringArray& args :
+             { juce::StringArray { "state", "load", t.path("bad.bin") },
+               juce::StringArray { "project", "save", t.path("p.talvek"), "--state", t.path("bad.bin") },
+               juce::StringArray { "state", "load", t.path("bad.bin"), "--plugin", TALVEK_VST3_PATH },
+               juce::StringArray { "state", "load", t.path("bad.bin"), "--plugin", TALVEK_LV2_PATH } })
         {
             const auto r = runHost(args);
             EXPECT_EQ(r.exitCode, 2) << c.name << ": " << args.joinIntoString(" ") << "\n" << r.output;
