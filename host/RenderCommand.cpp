@@ -7,6 +7,8 @@
 // its exact sample whatever the block size, and the processor's housekeeping timer is not left
 // to the clock of the machine but called between blocks at 60 Hz of rendered time.
 #include "host/Commands.h"
+#include "host/HostedParams.h"
+#include "host/HostedState.h"
 #include "host/Instance.h"
 #include "host/RenderScript.h"
 #include "host/Seed.h"
@@ -23,37 +25,39 @@
 
 namespace
 {
-bool setParameter(juce::AudioProcessor& p, const ScriptEvent& e)
+juce::RangedAudioParameter* inProcessParameter(juce::AudioProcessor& p, const juce::String& id)
 {
     for (auto* param : p.getParameters())
-    {
-        auto* withId = dynamic_cast<juce::HostedAudioProcessorParameter*>(param);
-        if (withId == nullptr || withId->getParameterID() != e.id)
-            continue;
-        float norm = float(e.value);
-        if (!e.normalised)
-        {
-            auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(param);
-            if (ranged == nullptr)
-                return false; // a loaded plug-in's parameters take normalised values only
-            norm = ranged->convertTo0to1(float(e.value));
-        }
-        param->beginChangeGesture();
-        param->setValueNotifyingHost(juce::jlimit(0.0f, 1.0f, norm));
-        param->endChangeGesture();
-        return true;
-    }
-    return false;
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(param); ranged != nullptr && ranged->getParameterID() == id)
+            return ranged;
+    return nullptr;
+}
+
+// A parameter by its in-process id. A plain value becomes normalised through the in-process
+// parameter's own range, so a bundle is set to exactly the value the in-process processor would be.
+bool setParameter(juce::AudioProcessor& p, TalvekProcessor& inProcess, const ScriptEvent& e)
+{
+    auto* ranged = inProcessParameter(inProcess, e.id);
+    juce::AudioProcessorParameter* param = &p == &inProcess ? ranged : hostedParameter(p, e.id);
+    if (ranged == nullptr || param == nullptr)
+        return false;
+    const float norm = e.normalised ? float(e.value) : ranged->convertTo0to1(float(e.value));
+    param->beginChangeGesture();
+    param->setValueNotifyingHost(juce::jlimit(0.0f, 1.0f, norm));
+    param->endChangeGesture();
+    return true;
 }
 
 // Applies one event; false with a message for one the processor cannot take.
-bool apply(juce::AudioProcessor& p, TalvekProcessor* own, ScriptedPlayHead* head, const ScriptEvent& e,
-           juce::MidiBuffer& midi, juce::int64 blockStart)
+// inProcess is the instance itself or, for a bundle, the in-process processor beside it; own is
+// null for a bundle.
+bool apply(juce::AudioProcessor& p, TalvekProcessor& inProcess, TalvekProcessor* own, ScriptedPlayHead* head,
+           const ScriptEvent& e, juce::MidiBuffer& midi, juce::int64 blockStart)
 {
     switch (e.kind)
     {
     case ScriptEvent::param:
-        if (!setParameter(p, e))
+        if (!setParameter(p, inProcess, e))
         {
             std::cerr << "render: no parameter '" << e.id << "' that takes this value\n";
             return false;
@@ -96,6 +100,30 @@ bool apply(juce::AudioProcessor& p, TalvekProcessor* own, ScriptedPlayHead* head
     default: break;
     }
     return true;
+}
+
+// The state a render starts from: a saved state or project first, then the script's knobs and
+// the seed (--seed over the script's). A bundle cannot be reached by the in-process paths that
+// build it, so the in-process processor beside it builds it and hands it over as the plug-in's
+// own chunk, after one housekeeping tick has moved whatever the start left pending into the
+// parameters the chunk holds. The generator's random state is no part of a chunk: the bundle
+// keeps its own.
+int applyRenderStart(juce::AudioProcessor& instance, TalvekProcessor& inProcess, const RenderScript& script,
+                     const Args& args)
+{
+    const bool bundle = &instance != &inProcess;
+    const auto seed = args.has("seed") ? std::optional<juce::uint32>(args.seed("seed", 0)) : script.seed;
+    if (bundle && !args.has("state") && !args.has("project") && !seed && script.knobs.empty())
+        return 0;
+    if (const int rc = applyStartState(inProcess, args); rc != 0)
+        return rc;
+    seedProcessor(inProcess, seed, script.knobs);
+    if (!bundle)
+        return 0;
+    inProcess.timerCallback();
+    juce::MemoryBlock chunk;
+    inProcess.getStateInformation(chunk);
+    return giveOwnChunk(instance, chunk) ? 0 : 1;
 }
 
 bool reported(const juce::Result& r, const juce::File& where)
@@ -152,18 +180,18 @@ int renderCommand(const Args& args)
     instance->setRateAndBufferSizeDetails(sr, block);
     instance->prepareToPlay(sr, block);
 
-    // A saved state or project first, then the script's knobs and the seed (--seed over the
-    // script's), then the script's events.
-    if (const int rc = applyStartState(*instance, args); rc != 0)
-        return rc;
-    const auto seed = args.has("seed") ? std::optional<juce::uint32>(args.seed("seed", 0)) : script.seed;
-    if (own == nullptr && (seed || !script.knobs.empty()))
+    // A saved state or project first, then the script's knobs and the seed, then the script's
+    // events. A bundle gets an in-process processor beside it, for its start state and the
+    // ranges of its parameters.
+    std::unique_ptr<TalvekProcessor> beside;
+    if (own == nullptr)
     {
-        std::cerr << "render: a seed and a script's knobs need the in-process processor\n";
-        return 2;
+        beside = std::make_unique<TalvekProcessor>();
+        beside->stopTimer();
     }
-    if (own != nullptr)
-        seedProcessor(*own, seed, script.knobs);
+    TalvekProcessor& inProcess = own != nullptr ? *own : *beside;
+    if (const int rc = applyRenderStart(*instance, inProcess, script, args); rc != 0)
+        return rc;
 
     std::unique_ptr<ScriptedPlayHead> head;
     if (script.head.present)
@@ -217,7 +245,7 @@ int renderCommand(const Args& args)
     {
         midi.clear();
         while (nextEvent < script.events.size() && script.events[nextEvent].at <= done)
-            if (!apply(*instance, own, head.get(), script.events[nextEvent++], midi, done))
+            if (!apply(*instance, inProcess, own, head.get(), script.events[nextEvent++], midi, done))
                 return 2;
         juce::int64 n = juce::jmin<juce::int64>(block, total - done);
         if (nextEvent < script.events.size())

@@ -1,7 +1,8 @@
 // talvek-host render driven by a script: reproducible to the bit at every block size, following
 // a host's tempo in the built plug-ins, refusing scripts it cannot follow.
-#include "support/TempDir.h"
+#include "support/Fixtures.h"
 #include "support/HostRun.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -150,6 +151,75 @@ TEST(RenderScript, TheBuiltPluginsFollowTheHostsTempo)
             offGrid += time % 6000 > 1 ? 1 : 0;
         EXPECT_GT(offGrid, 0) << plugin;
     }
+}
+
+TEST(RenderScript, OneScriptGivesTheSameMidiInProcessAndInTheBuiltPlugins)
+{
+    TempDir t;
+    // Parameters by their in-process ids with plain values (floats over 0..1 and over 0.1..1, an
+    // integer, a choice, a switch), tempo, a locate and the transport. Drift is 0: the generator's
+    // random state is no part of the chunk a bundle starts from, so drift would draw other
+    // numbers there. The play head gives the time in samples and no quarter notes, as JUCE's LV2
+    // wrapper hands it on whatever the host sends, so that a tempo change moves all three alike.
+    const juce::String moves = R"("playHead": { "bpm": 120, "position": 0, "ppq": false },
+  "events": [
+    { "sample": 0, "param": "drift", "value": 0 },
+    { "at": 0.5, "param": "density", "value": 0.9 },
+    { "at": 0.8, "param": "steps", "value": 12 },
+    { "at": 1.0, "param": "scale", "value": 2 },
+    { "at": 1.2, "param": "beatOn", "value": 1 },
+    { "at": 1.4, "param": "gate", "value": 0.3 },
+    { "at": 1.6, "locate": 8 },
+    { "at": 2.0, "bpm": 132 },
+    { "at": 2.4, "transport": "stop" },
+    { "at": 2.6, "transport": "play" } ] })";
+    struct Case
+    {
+        const char* name;
+        juce::String script;
+        juce::StringArray extra;
+    };
+    const Case cases[] = {
+        { "the script's seed and knobs", "{ \"seed\": 1234, \"knobs\": { \"algo\": 2, \"density\": 0.4 }, " + moves, {} },
+        { "--seed", "{ " + moves, { "--seed", "77", "--block", "37" } },
+        { "a state chunk", "{ " + moves, { "--state", fixtureFile("golden/state.chunk").getFullPathName() } },
+    };
+    for (const auto& c : cases)
+    {
+        juce::StringArray args { "--seconds", "3.2" };
+        args.addArray(c.extra);
+        const auto reference = render(t, c.script, args);
+        ASSERT_EQ(reference.exitCode, 0) << c.name << "\n" << reference.output;
+        ASSERT_GT(reference.midi.size(), 60) << c.name;
+        for (const char* plugin : { TALVEK_VST3_PATH, TALVEK_LV2_PATH })
+        {
+            juce::StringArray hosted(args);
+            hosted.addArray({ "--plugin", plugin });
+            const auto r = render(t, c.script, hosted);
+            ASSERT_EQ(r.exitCode, 0) << c.name << " " << plugin << "\n" << r.output;
+            EXPECT_EQ(r.midi, reference.midi) << c.name << " " << plugin;
+        }
+    }
+
+    // The VST3 wrapper hands on the quarter notes too.
+    const auto withQuarters = juce::String(cases[0].script).replace("\"ppq\": false", "\"ppq\": true");
+    EXPECT_EQ(render(t, withQuarters, { "--seconds", "3.2", "--plugin", TALVEK_VST3_PATH }).midi,
+              render(t, withQuarters, { "--seconds", "3.2" }).midi);
+
+    // The moves reach the bundles: with density and steps events that keep the values held,
+    // they play otherwise.
+    const juce::String still = juce::String(cases[0].script)
+                                   .replace("\"density\", \"value\": 0.9", "\"density\", \"value\": 0.4")
+                                   .replace("\"steps\", \"value\": 12", "\"steps\", \"value\": 16");
+    ASSERT_NE(still, cases[0].script);
+    const auto reference = render(t, cases[0].script, { "--seconds", "3.2" });
+    for (const char* plugin : { TALVEK_VST3_PATH, TALVEK_LV2_PATH })
+        EXPECT_NE(render(t, still, { "--seconds", "3.2", "--plugin", plugin }).midi, reference.midi) << plugin;
+
+    // Engine actions, slots and pads have no way into a bundle.
+    const auto action = render(t, "{ \"events\": [ { \"at\": 0, \"action\": 2 } ] }",
+                               { "--seconds", "0.1", "--plugin", TALVEK_VST3_PATH });
+    EXPECT_EQ(action.exitCode, 2) << action.output;
 }
 
 TEST(RenderScript, ScriptsItCannotFollowAreRefused)
