@@ -222,6 +222,27 @@ TEST(RenderScript, OneScriptGivesTheSameMidiInProcessAndInTheBuiltPlugins)
     EXPECT_EQ(action.exitCode, 2) << action.output;
 }
 
+TEST(RenderScript, EveryParameterIdReachesTheBuiltPlugins)
+{
+    TempDir t;
+    const auto list = runHost({ "params" });
+    ASSERT_EQ(list.exitCode, 0) << list.output;
+    juce::StringArray events;
+    for (const auto& row : juce::StringArray::fromLines(list.output.trim()))
+    {
+        const auto cells = juce::StringArray::fromTokens(row, "\t", "");
+        ASSERT_GE(cells.size(), 7) << row;
+        events.add("{ \"sample\": 0, \"param\": \"" + cells[1] + "\", \"value\": " + cells[5] + " }");
+    }
+    EXPECT_EQ(events.size(), 159);
+    const juce::String script = "{ \"events\": [ " + events.joinIntoString(", ") + " ] }";
+    for (const char* plugin : { TALVEK_VST3_PATH, TALVEK_LV2_PATH })
+    {
+        const auto r = render(t, script, { "--seconds", "0.05", "--plugin", plugin });
+        EXPECT_EQ(r.exitCode, 0) << plugin << "\n" << r.output;
+    }
+}
+
 TEST(RenderScript, ScriptsItCannotFollowAreRefused)
 {
     TempDir t;
