@@ -126,7 +126,8 @@ juce::ValueTree parameterTreeFromXml(const juce::XmlElement& root, const juce::I
             const juce::String text = child->getStringAttribute("value");
             const auto number = numberFromText(text);
             if (number && std::abs(*number) <= double(std::numeric_limits<float>::max()))
-                p.setProperty("value", text, nullptr);
+                // ... unless the facility's reader (JUCE's) cannot read it: then its number.
+                p.setProperty("value", juceReadsExponent(text) ? juce::var(text) : juce::var(*number), nullptr);
         }
         tree.appendChild(p, nullptr);
     }

@@ -7,16 +7,57 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 
 namespace talvek
 {
+// JUCE's text-to-number reader accumulates a decimal exponent in an int, which more than nine
+// significant exponent digits overflow. Whether text's leading number stays within that.
+inline bool juceReadsExponent(const juce::String& text)
+{
+    auto p = text.getCharPointer().findEndOfWhitespace();
+    if (*p == '-' || *p == '+')
+        ++p;
+    while ((*p >= '0' && *p <= '9') || *p == '.')
+        ++p;
+    if (*p != 'e' && *p != 'E')
+        return true;
+    ++p;
+    if (*p == '-' || *p == '+')
+        ++p;
+    while (*p == '0')
+        ++p;
+    int significant = 0;
+    for (; *p >= '0' && *p <= '9'; ++p)
+        ++significant;
+    return significant <= 9;
+}
+
+// A text's leading number as JUCE reads it; an exponent past its reader is zero when negative
+// (or when the digits before it are all zeros) and an infinity of the number's sign otherwise.
+inline double textNumber(const juce::String& text)
+{
+    if (juceReadsExponent(text))
+        return text.getDoubleValue();
+    auto p = text.getCharPointer().findEndOfWhitespace();
+    const bool negative = *p == '-';
+    if (*p == '-' || *p == '+')
+        ++p;
+    bool zero = true;
+    for (; (*p >= '0' && *p <= '9') || *p == '.'; ++p)
+        zero = zero && (*p == '0' || *p == '.');
+    ++p; // the exponent's letter
+    const double magnitude = zero || *p == '-' ? 0.0 : std::numeric_limits<double>::infinity();
+    return negative ? -magnitude : magnitude;
+}
+
 // The value as a finite number, or nothing when it is void or not finite.
 inline std::optional<double> finiteNumber(const juce::var& v)
 {
     if (v.isVoid() || v.isUndefined())
         return std::nullopt;
-    const double d = double(v);
+    const double d = v.isString() ? textNumber(v.toString()) : double(v);
     if (!std::isfinite(d))
         return std::nullopt;
     return d;

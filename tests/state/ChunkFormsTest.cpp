@@ -48,6 +48,9 @@ TEST(ChunkForms, ParameterTreeKeepsOnlyKnownFiniteParams)
           "root,reso" },
         { "beyond single precision", R"(<TALVEK><PARAM id="root" value="1e39"/><PARAM id="reso" value="-1e300"/></TALVEK>)",
           "root,reso" },
+        // A text JUCE's reader cannot take (its exponent overflows an int) goes in as its number.
+        { "exponent beyond an int", R"(<TALVEK><PARAM id="root" value="1e-3182888030"/><PARAM id="reso" value="5e-000000000001"/></TALVEK>)",
+          "root=0.0,reso=5e-000000000001" },
     };
     for (const auto& c : cases)
     {
