@@ -87,7 +87,7 @@ void TalvekProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiB
     if (!isStandalone)
         if (auto* head = getPlayHead())
             if (const auto pos = head->getPosition())
-                host = talvek::hostPosition(*pos, sampleRate);
+                host = talvek::hostPosition(*pos, sampleRate, wrapperType != wrapperType_VST3);
     if (host.sync)
         bpm = host.bpm;
     if (externalClock)
@@ -105,7 +105,7 @@ void TalvekProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiB
     block.sampleRate = sampleRate;
     block.bpm = bpm;
     block.externalClock = externalClock;
-    block.mayRun = talvek::load(cache.midiPlay) < 0.5f && !(host.sync && !host.playing);
+    block.mayRun = talvek::load(cache.midiPlay) < 0.5f && !(host.transport && !host.playing);
     // A host that gives a tempo but no position at all would pin every block to quarter note 0
     // and replay its first step each block; the internal clock runs at the host's tempo instead.
     block.hostSync = host.sync && host.hasPosition;

@@ -4,18 +4,26 @@
 
 namespace talvek
 {
-HostPosition hostPosition(const juce::AudioPlayHead::PositionInfo& info, double sampleRate) noexcept
+HostPosition hostPosition(const juce::AudioPlayHead::PositionInfo& info, double sampleRate,
+                          bool flagWithoutTempo) noexcept
 {
     HostPosition h;
+    h.playing = info.getIsPlaying();
+    const auto ppq = info.getPpqPosition();
+    const bool givesPpq = ppq.hasValue() && std::isfinite(*ppq);
+    const auto samples = info.getTimeInSamples();
     const auto bpm = info.getBpm();
     if (!bpm.hasValue() || !std::isfinite(*bpm) || *bpm <= 0.0)
+    {
+        h.transport = flagWithoutTempo && (givesPpq || samples.hasValue());
         return h;
+    }
     h.sync = true;
+    h.transport = true;
     h.bpm = *bpm;
-    h.playing = info.getIsPlaying();
-    if (const auto ppq = info.getPpqPosition(); ppq.hasValue() && std::isfinite(*ppq))
+    if (givesPpq)
         h.ppq = *ppq;
-    else if (const auto samples = info.getTimeInSamples(); samples.hasValue() && sampleRate > 0.0)
+    else if (samples.hasValue() && sampleRate > 0.0)
         h.ppq = double(*samples) / sampleRate * h.bpm / 60.0;
     else
         return h;

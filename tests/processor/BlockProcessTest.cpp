@@ -512,10 +512,12 @@ TEST(HostPosition, WhatEachKindOfHostGives)
     {
         const char* name;
         Info info;
-        bool sync, hasPosition;
+        bool flagWithoutTempo; // false as for JUCE's VST3 wrapper
+        bool sync, hasPosition, transport;
         double ppq;
     };
-    auto info = [](std::optional<double> bpm, std::optional<double> ppq, std::optional<juce::int64> samples) {
+    auto info = [](std::optional<double> bpm, std::optional<double> ppq, std::optional<juce::int64> samples,
+                   bool playing = true) {
         Info i;
         if (bpm)
             i.setBpm(*bpm);
@@ -523,23 +525,36 @@ TEST(HostPosition, WhatEachKindOfHostGives)
             i.setPpqPosition(*ppq);
         if (samples)
             i.setTimeInSamples(*samples);
+        i.setIsPlaying(playing);
         return i;
     };
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const Case cases[] = {
-        { "VST3: tempo, quarter notes, samples", info(120.0, 3.5, 84000), true, true, 3.5 },
-        { "LV2: tempo and samples", info(120.0, std::nullopt, 84000), true, true, 3.5 },
-        { "tempo only", info(120.0, std::nullopt, std::nullopt), true, false, 0.0 },
-        { "no tempo", info(std::nullopt, 3.5, 84000), false, false, 0.0 },
-        { "zero tempo", info(0.0, 3.5, 84000), false, false, 0.0 },
-        { "tempo not a number", info(nan, 3.5, 84000), false, false, 0.0 },
-        { "position not a number falls back to samples", info(120.0, nan, 84000), true, true, 3.5 },
+        { "VST3: tempo, quarter notes, samples", info(120.0, 3.5, 84000), false, true, true, true, 3.5 },
+        { "LV2: tempo and samples", info(120.0, std::nullopt, 84000), true, true, true, true, 3.5 },
+        { "tempo only", info(120.0, std::nullopt, std::nullopt), true, true, false, true, 0.0 },
+        { "tempo only, stopped", info(120.0, std::nullopt, std::nullopt, false), false, true, false, true, 0.0 },
+        // jalv under a JACK transport without a timebase master: frame and speed, no tempo.
+        { "LV2 without tempo: samples", info(std::nullopt, std::nullopt, 84000), true, false, false, true, 0.0 },
+        { "LV2 without tempo, stopped", info(std::nullopt, std::nullopt, 0, false), true, false, false, true, 0.0 },
+        { "no tempo, quarter notes", info(std::nullopt, 3.5, std::nullopt), true, false, false, true, 0.0 },
+        { "no tempo and no position", info(std::nullopt, std::nullopt, std::nullopt, false), true, false, false,
+          false, 0.0 },
+        { "no tempo, quarter note not a number", info(std::nullopt, nan, std::nullopt), true, false, false, false,
+          0.0 },
+        // The VST3 wrapper's empty context: time 0, stopped, nothing else.
+        { "VST3 without tempo", info(std::nullopt, std::nullopt, 0, false), false, false, false, false, 0.0 },
+        { "zero tempo", info(0.0, 3.5, 84000), false, false, false, false, 0.0 },
+        { "tempo not a number", info(nan, 3.5, 84000), false, false, false, false, 0.0 },
+        { "position not a number falls back to samples", info(120.0, nan, 84000), true, true, true, true, 3.5 },
     };
     for (const auto& c : cases)
     {
-        const auto h = talvek::hostPosition(c.info, 48000.0);
+        const auto h = talvek::hostPosition(c.info, 48000.0, c.flagWithoutTempo);
         EXPECT_EQ(h.sync, c.sync) << c.name;
         EXPECT_EQ(h.hasPosition, c.hasPosition) << c.name;
+        EXPECT_EQ(h.transport, c.transport) << c.name;
+        EXPECT_EQ(h.playing, c.info.getIsPlaying()) << c.name;
         EXPECT_DOUBLE_EQ(h.ppq, c.ppq) << c.name;
     }
 }
