@@ -164,18 +164,27 @@ void Sequencer::scheduleSteps(const SequencerBlock& block, StepTarget& target)
         internalClockSteps(block.numSamples, sps, target);
 }
 
-// The host's sixteenths: each step sits where its quarter-note position falls in the block.
+// The host's sixteenths: each step sits where its quarter-note position falls in the block. From a
+// start and from a jump the first sixteenth at or after the new position plays at once, however
+// far the old position was; in between, a host a little behind never plays a step twice.
 void Sequencer::hostSyncSteps(const SequencerBlock& block, double sps, StepTarget& target)
 {
     auto& clock = stepClock;
     const double ppq = block.ppq;
     const double beatsPerSample = block.bpm / 60.0 / block.sampleRate;
-    const bool jump = clock.expectedPpq >= 0.0 && std::abs(ppq - clock.expectedPpq) > 0.01;
-    if (jump)
-        target.releaseAll(samplePos);
+    const bool fresh = clock.expectedPpq < 0.0;
+    const bool jump = !fresh && std::abs(ppq - clock.expectedPpq) > 0.01;
     int64_t i = int64_t(std::ceil(ppq * 4.0 - 1e-7));
-    if (!jump && clock.expectedPpq >= 0.0)
-        i = std::max<int64_t>(i, clock.lastHostStep + 1); // never play a step twice
+    const auto seam = jump ? loopSeam(ppq, beatsPerSample) : std::nullopt;
+    if (seam)
+        clock.lastHostStep -= *seam; // the steps played past the loop end stand for its start
+    else if (fresh || jump)
+    {
+        if (jump)
+            target.releaseAll(samplePos);
+        clock.lastHostStep = i - 1;
+    }
+    i = std::max<int64_t>(i, clock.lastHostStep + 1); // never play a step twice
     for (;;)
     {
         const double offset = (double(i) * 0.25 - ppq) / beatsPerSample;
@@ -187,6 +196,28 @@ void Sequencer::hostSyncSteps(const SequencerBlock& block, double sps, StepTarge
         ++i;
     }
     clock.expectedPpq = ppq + double(block.numSamples) * beatsPerSample;
+}
+
+// A host that does not split its block at a loop end plays the block on past it and reports the
+// wrap a block late, at the loop start plus the overshoot. The step at the loop end, the loop
+// start's downbeat, has then sounded already, and releasing at the wrap would cut it to a
+// fraction of a block. Such a wrap goes back by a whole number of sixteenths (within a sample)
+// and lands where the step just played stands in the new position. The music has then gone on
+// as over a bar line: nothing is released, and the steps played count for their places after
+// the wrap, so the loop start's sixteenth does not play twice. Any other jump releases every
+// note: a locate, a jump ahead, or a loop end the host split its block at (the new position
+// lies on the loop start's own sixteenth, which then plays at once). Returns the sixteenths
+// gone back at a seam.
+std::optional<int64_t> Sequencer::loopSeam(double ppq, double beatsPerSample) const noexcept
+{
+    const double back = (stepClock.expectedPpq - ppq) * 4.0; // sixteenths
+    const double whole = std::round(back);
+    if (whole < 1.0 || std::abs(back - whole) > 4.0 * beatsPerSample)
+        return std::nullopt;
+    const auto standing = int64_t(std::floor(ppq * 4.0 + 1e-7)); // the sixteenth at or before ppq
+    if (stepClock.lastHostStep - int64_t(whole) != standing)
+        return std::nullopt;
+    return int64_t(whole);
 }
 
 // Every sixth tick after a Start plays a step, at the tick's time.

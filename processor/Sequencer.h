@@ -2,9 +2,10 @@
 // The transport and the step clock: whether the sequencer runs, and at which sample each
 // sixteenth of a block falls, under the host's position, the incoming MIDI clock or the
 // internal clock. It hands every step to a StepTarget (step playback) and ends the sounding
-// notes on stop, on a jump of the host's position and when a clock master restarts or locates
-// while playing. Plain C++ with no host library: the processor reads the play head and the
-// incoming MIDI and passes them in as plain values.
+// notes on stop, on a jump of the host's position (but not at a loop end the host reports a
+// block late, where the loop start's downbeat has already played) and when a clock master
+// restarts or locates while playing. Plain C++ with no host library: the processor reads the
+// play head and the incoming MIDI and passes them in as plain values.
 // Audio thread, except the play request, which any thread may set, and the published transport
 // state, which any thread may read.
 
@@ -118,7 +119,8 @@ private:
         int64_t globalStep = 0;    // sixteenths since play start (internal and MIDI clock)
         double nextStepTime = 0.0; // absolute sample time of the next internal-clock step
         int64_t internalEnd = -1;  // end of the last block the internal clock ran in
-        int64_t lastHostStep = -1; // last sixteenth played under host sync
+        int64_t lastHostStep = -1; // last sixteenth played under host sync (from a start or a jump:
+                                   // the one before the new position)
         double expectedPpq = -1.0; // host position expected at the next block start; -1 none
     };
 
@@ -127,6 +129,7 @@ private:
     void followClockCue(ClockCue cue, bool wasRunning, StepTarget& target);
     void scheduleSteps(const SequencerBlock& block, StepTarget& target);
     void hostSyncSteps(const SequencerBlock& block, double sps, StepTarget& target);
+    std::optional<int64_t> loopSeam(double ppq, double beatsPerSample) const noexcept;
     void midiClockSteps(double sps, StepTarget& target);
     void internalClockSteps(int numSamples, double sps, StepTarget& target);
     void nextCounterStep(int64_t time, double sps, StepTarget& target);

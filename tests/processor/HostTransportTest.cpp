@@ -108,6 +108,52 @@ struct HostRig
     ~HostRig() { proc.setPlayHead(nullptr); }
 };
 
+// A sixteenth due at a sample time: the host's sixteenth index and when the play head, as the
+// block reports it, crosses its position.
+struct Due
+{
+    juce::int64 time = 0, sixteenth = 0;
+    bool operator==(const Due&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Due& d)
+{
+    return os << "sixteenth " << d.sixteenth << " at " << d.time;
+}
+
+// Runs the rig in blocks of the given size and lists every sixteenth the play head crosses
+// while it rolls, from each block's reported frame to the block's end, counted in whole samples
+// (the positions here are never below zero).
+std::vector<Due> runCrossings(HostRig& r, juce::int64 end, int block)
+{
+    std::vector<Due> due;
+    const auto perSixteenth = juce::int64(std::llround(sr * 60.0 / r.transport.bpm / 4.0)); // whole at 120
+    while (r.h.now < end)
+    {
+        const auto s = r.h.now;
+        const int n = int(std::min<juce::int64>(block, end - s));
+        if (r.transport.rolling(s))
+        {
+            const auto f = r.transport.frame(s);
+            for (auto k = (f + perSixteenth - 1) / perSixteenth; k * perSixteenth < f + n; ++k)
+                due.push_back({ s + k * perSixteenth - f, k });
+        }
+        r.h.processOne(n);
+    }
+    return due;
+}
+
+// Where two lists of times part, for a readable failure; empty when they are the same.
+std::string firstDifference(const std::vector<juce::int64>& got, const std::vector<juce::int64>& want)
+{
+    for (size_t i = 0; i < std::max(got.size(), want.size()); ++i)
+        if (i >= got.size() || i >= want.size() || got[i] != want[i])
+            return "at " + std::to_string(i) + ": got " + (i < got.size() ? std::to_string(got[i]) : "none")
+                 + ", due " + (i < want.size() ? std::to_string(want[i]) : "none") + " (" + std::to_string(got.size())
+                 + " notes, " + std::to_string(want.size()) + " due)";
+    return {};
+}
+
 // Every note-on has exactly one note-off on its channel and key, and none sounds at the end.
 void expectNotesPaired(const std::vector<MidiEvent>& out, const std::string& name)
 {
@@ -130,7 +176,95 @@ void expectNotesPaired(const std::vector<MidiEvent>& out, const std::string& nam
         EXPECT_EQ(on, 0) << name << ": channel " << key.first << " key " << key.second << " still sounds";
 }
 
+// The notes that start at a sample time, each with how long it sounds.
+std::multiset<std::vector<juce::int64>> notesStartingAt(const std::vector<MidiEvent>& out, juce::int64 t)
+{
+    std::multiset<std::vector<juce::int64>> notes;
+    for (size_t i = 0; i < out.size(); ++i)
+    {
+        if (out[i].time != t || !out[i].isNoteOn())
+            continue;
+        for (size_t j = i + 1; j < out.size(); ++j)
+            if (out[j].isNoteOff() && out[j].channel() == out[i].channel() && out[j].number() == out[i].number())
+            {
+                notes.insert({ out[i].channel(), out[i].number(), out[j].time - t });
+                break;
+            }
+    }
+    return notes;
+}
 } // namespace
+
+// Three things a musician does in every session, at 120 BPM, each at three block sizes and with
+// the position in quarter notes or (as JUCE's LV2 wrapper gives it) only in samples.
+TEST(HostTransport, RestartsJumpsAndLoopsPlayEverySixteenthWhereThePlayHeadCrossesIt)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<Stretch> stretches;
+        juce::int64 end;
+        juce::int64 firstAfter; // from this sample on ...
+        Due firstDue;           // ... the first step is this one
+        int notesFromFirst;     // channel-1 notes from firstDue on
+        std::vector<juce::int64> downbeats; // loop ends where the loop start's notes must sound whole
+    };
+    const juce::int64 bar = 16 * stepAt120;
+    const juce::int64 pass = 52800; // 2.2 quarter notes
+    const Case cases[] = {
+        // Four bars, stop, locate to 1.1 quarter notes, play: step 5 comes 75 ms after the start.
+        { "restart after a locate",
+          { { 0, 0.0 }, { 4 * bar, 16.0, false }, { 4 * bar + 24000, 1.1, false }, { 4 * bar + 48000, 1.1 } },
+          4 * bar + 48000 + 2 * bar,
+          4 * bar + 48000,
+          { 4 * bar + 48000 + 3600, 5 },
+          32,
+          {} },
+        // The ruler clicked behind the play head: from 2.2 to 0.3 quarter notes at sample 52800.
+        { "locate back while playing", { { 0, 0.0 }, { 52800, 0.3 } }, 52800 + bar, 52800, { 57600, 2 }, 16, {} },
+        // A loop whose start is off the sixteenth grid: steps 5 to 13 on each of three passes.
+        { "loop from 1.1 to 3.3", { { 0, 1.1, true, 1.1, 3.3 } }, 3 * pass, 0, { 3600, 5 }, 27, {} },
+        // A one-bar loop: the downbeat at the loop end is the loop start's step. Blocks of 480
+        // end on every loop end (the host splits), blocks of 37 never do, blocks of 512 on the
+        // second only.
+        { "loop of one bar", { { 0, 0.0, true, 0.0, 4.0 } }, 3 * bar, 0, { 0, 0 }, 48, { bar, 2 * bar } },
+    };
+    for (const auto& c : cases)
+        for (const bool ppq : { true, false })
+            for (const int block : { 512, 480, 37 })
+            {
+                const std::string name = std::string(c.name) + (ppq ? ", quarter notes" : ", samples only")
+                                       + ", block " + std::to_string(block);
+                HostRig r;
+                r.transport.stretches = c.stretches;
+                r.head.givesPpq = ppq;
+                const auto due = runCrossings(r, c.end, block);
+                r.transport.stretches.push_back({ c.end, 0.0, false }); // the host stops: every note ends
+                r.h.runFor(4 * stepAt120, block);
+
+                const auto ons = r.h.onTimes(1);
+                std::vector<juce::int64> dueTimes;
+                for (const auto& d : due)
+                    dueTimes.push_back(d.time);
+                EXPECT_EQ(firstDifference(ons, dueTimes), "")
+                    << name << ": a note on every sixteenth the play head crosses";
+                std::vector<Due> fromFirst;
+                for (const auto& d : due)
+                    if (d.time >= c.firstAfter)
+                        fromFirst.push_back(d);
+                ASSERT_FALSE(fromFirst.empty()) << name;
+                EXPECT_EQ(fromFirst.front(), c.firstDue) << name;
+                EXPECT_EQ(std::count_if(ons.begin(), ons.end(), [&](auto t) { return t >= c.firstDue.time; }),
+                          c.notesFromFirst)
+                    << name;
+                expectNotesPaired(r.h.out, name);
+
+                const auto first = notesStartingAt(r.h.out, 0);
+                for (const auto wrap : c.downbeats)
+                    EXPECT_EQ(notesStartingAt(r.h.out, wrap), first)
+                        << name << ": the downbeat at " << wrap << " sounds as long as the first";
+            }
+}
 
 // Whose clock plays and whose stop is obeyed, by what the play head tells: a tempo gives the
 // host's grid; a transport without a tempo (jalv under JACK with no timebase master: a frame

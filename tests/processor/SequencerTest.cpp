@@ -454,6 +454,56 @@ TEST(Sequencer, AJumpOfTheHostPositionReleasesEverythingAndPlaysFromTheNewPositi
     }
 }
 
+// A host that does not split its block at a loop end reports the wrap a block late, after the
+// step at the loop end has played the loop start's downbeat: that step stands for its place
+// after the wrap, and nothing is released. Any other jump releases everything, and the first
+// sixteenth at or after the new position plays at once.
+TEST(Sequencer, ALoopWrapReportedABlockLateKeepsItsDownbeatAndAnyOtherJumpReleases)
+{
+    struct Case
+    {
+        const char* name;
+        int64_t jumpAt; // where the last block before the jump ends
+        int before;     // the block size up to there
+        double shift;   // quarter notes added to the host's position there
+        bool release;
+        int64_t firstStep, firstTime; // the host's sixteenth index of the next step, and its time
+    };
+    const double sample = 1.0 / 24000.0; // one sample in quarter notes at 120 BPM and 48 kHz
+    const Case cases[] = {
+        { "a bar back, reported a block after the wrap", 18100, 512, -4.0, false, -12, 24000 },
+        { "a bar back within a sample", 18100, 512, -4.0 - 0.5 * sample, false, -12, 24000 },
+        { "a bar back and three samples", 18100, 512, -4.0 - 3.0 * sample, true, -12, 24003 },
+        // The host split its block at the loop end: the loop start's own step plays at once.
+        { "a bar back, on the block's edge", 18000, 6000, -4.0, true, -13, 18000 },
+        // The loop end's step, a rounding error inside the block before, played on the wrap's
+        // sample already: it stands for the loop start's step, which does not play again.
+        { "a bar back, the edge's step rounded into the block before", 18000, 512, -4.0, false, -12, 24000 },
+        { "a locate back off the grid", 18100, 512, -1.9, true, -4, 21600 },
+        { "a bar ahead", 18100, 512, 4.0, true, 20, 24000 },
+    };
+    for (const auto& k : cases)
+    {
+        Clocked c;
+        c.block.hostSync = true;
+        c.runTo(k.jumpAt, k.before);
+        c.ppqAtZero += k.shift;
+        c.trace.calls.clear();
+        c.runFor(stepAt120 + 1, 512);
+        const auto& calls = c.trace.calls;
+        ASSERT_FALSE(calls.empty()) << k.name;
+        EXPECT_EQ(calls[0].kind == Call::release, k.release) << k.name;
+        if (k.release)
+        {
+            EXPECT_EQ(calls[0].time, k.jumpAt) << k.name;
+        }
+        const auto steps = c.trace.steps();
+        ASSERT_FALSE(steps.empty()) << k.name;
+        EXPECT_EQ(steps[0].globalStep, k.firstStep) << k.name;
+        EXPECT_EQ(steps[0].time, k.firstTime) << k.name;
+    }
+}
+
 TEST(Sequencer, TheInternalClockResumesWithTheDistanceToItsNextStepItHad)
 {
     Clocked c;
