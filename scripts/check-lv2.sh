@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Checks a built TALVEK.lv2 with real LV2 hosts: lv2info must list it with its MIDI (atom) input
-# and output, and jalv must instantiate and run it for a few seconds under a dummy JACK server.
+# and output, and jalv must instantiate and run it under a dummy JACK server, following the JACK
+# transport's start and stop.
 set -euo pipefail
 lv2dir=$(cd "${1:?usage: check-lv2.sh LV2_FOLDER}" && pwd)
 uri=urn:talvek:talvek
@@ -72,21 +73,55 @@ fi
 echo "lv2_validate: $count complaints, all of JUCE's known kinds"
 # --- end of the description checks ----------------------------------------------------------
 
-# A private JACK server on a dummy driver: no sound card is needed.
-export JACK_DEFAULT_SERVER="talvek-check-$$"
-jackd --no-realtime -d dummy -r 48000 -p 256 >/tmp/talvek-jackd-$$.log 2>&1 &
+# A private JACK server on a dummy driver: no sound card is needed. Its clients never start a
+# server of their own.
+export JACK_DEFAULT_SERVER="talvek-check-$$" JACK_NO_START_SERVER=1
+tmp=$(mktemp -d)
+jackd --no-realtime -d dummy -r 48000 -p 256 >"$tmp/jackd.log" 2>&1 &
 jackpid=$!
-trap 'kill $jackpid 2>/dev/null || true; wait $jackpid 2>/dev/null || true' EXIT
+pids=()
+cleanup() {
+  for p in "${pids[@]}" $jackpid; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
 for _ in $(seq 50); do jack_lsp >/dev/null 2>&1 && break; sleep 0.1; done
+waitPort() {
+  for _ in $(seq 50); do jack_lsp 2>/dev/null | grep -q "^$1\$" && return 0; sleep 0.1; done
+  return 1
+}
 
-# jalv runs until its command input closes: keep it open for four seconds.
-(sleep 4 | timeout 30 jalv -x -n talvek-check "$uri" >/tmp/talvek-jalv-$$.log 2>&1) &
+# jalv runs until its command input closes: it stays open on a pipe until the checks are done.
+mkfifo "$tmp/commands"
+timeout 30 jalv -x -n talvek-check "$uri" <"$tmp/commands" >"$tmp/jalv.log" 2>&1 &
 jalvpid=$!
-seen=0
-for _ in $(seq 30); do
-  if jack_lsp 2>/dev/null | grep -q '^talvek-check:'; then seen=1; break; fi
-  sleep 0.1
-done
-wait $jalvpid || { echo "jalv failed:" >&2; cat /tmp/talvek-jalv-$$.log >&2; exit 1; }
-[[ $seen -eq 1 ]] || { echo "jalv never showed its JACK ports" >&2; cat /tmp/talvek-jalv-$$.log >&2; exit 1; }
-echo "jalv ran $uri for 4 s under a dummy JACK server"
+exec 3>"$tmp/commands"
+waitPort talvek-check:out || { echo "jalv never showed its JACK ports" >&2; cat "$tmp/jalv.log" >&2; exit 1; }
+
+# The JACK transport without a timebase master: jalv passes on its frame and whether it rolls,
+# but no tempo. The instrument must follow its start and stop (at its own tempo), and play
+# nothing while it stands, a locate included. Its MIDI output is counted by jack_midi_dump.
+stdbuf -oL jack_midi_dump talvek-dump >"$tmp/midi.log" 2>&1 3>&- &
+pids+=($!)
+waitPort talvek-dump:input || { echo "jack_midi_dump never showed its port" >&2; exit 1; }
+jack_connect talvek-check:out talvek-dump:input
+transport() { echo "$1" | jack_transport >/dev/null 2>&1; }
+noteOns() { grep -c 'note on' "$tmp/midi.log" || true; }
+sleep 0.7
+stopped=$(noteOns)
+transport play
+sleep 1.5 # a dozen steps at the instrument's own tempo: some of them sound whatever the pattern
+rolling=$(( $(noteOns) - stopped ))
+transport stop
+sleep 0.3
+atStop=$(noteOns)
+transport "locate 96000"
+sleep 0.7
+afterStop=$(( $(noteOns) - atStop ))
+exec 3>&-
+wait $jalvpid || { echo "jalv failed:" >&2; cat "$tmp/jalv.log" >&2; exit 1; }
+echo "jalv ran $uri under a dummy JACK server; note-ons: $stopped before the transport rolled," \
+  "$rolling in 1.5 s rolling, $afterStop in 1 s after its stop and a locate"
+[[ $stopped -eq 0 && $afterStop -eq 0 ]] || { echo "notes played while the JACK transport stood" >&2; exit 1; }
+[[ $rolling -gt 0 ]] || { echo "no notes while the JACK transport rolled" >&2; exit 1; }
