@@ -3,6 +3,7 @@
 #include "processor/EditorFactory.h"
 
 #include "engine/PerfMacros.h"
+#include "state/PingFile.h"
 
 std::atomic<TalvekProcessor*> TalvekProcessor::lpOwner { nullptr };
 
@@ -62,6 +63,7 @@ TalvekProcessor::TalvekProcessor()
     // On Linux the per-user application data folder is ~/.config; the product keeps its own
     // folder inside it.
     dataFolder = juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory).getChildFile("TALVEK");
+    servicesOff = talvek::pingFlag(talvek::PingFile(dataFolder).read(), "off");
 
     startTimerHz(60);
     offThreadLock.reset(); // built whole: the message thread may call in from here on

@@ -197,6 +197,10 @@ public:
     // After a load: the timer's crossfade stage takes the loaded "xfade", "xfA" and "xfB" as
     // already applied, so its next tick does not blend the slots over what was loaded.
     void noteLoadedCrossfade();
+    // The page's usage-statistics switch. The engine view shows it at once; ping.json keeps it
+    // (as "off", beside the services' other keys) for the services' next start.
+    void setStatsOn(bool on);
+    bool statsOn() const noexcept { return !servicesOff.load(); }
 
     // The one instance in the process that owns the Launchpad ports (null when none).
     static std::atomic<TalvekProcessor*> lpOwner;
@@ -269,6 +273,9 @@ public:
     talvek::DrumSlots drumSlots; // beatSlots, currentBeatSlot (under engineLock)
 
     juce::File dataFolder; // the product's folder for service state, set at construction
+    // Both online services switched off: ping.json's "off" at construction, then the page's
+    // switch (message thread); the engine view reads it.
+    std::atomic<bool> servicesOff { false };
 
     // Transport, block processing and published values: audio thread; the atomics are read
     // (internalBpm written) elsewhere.
