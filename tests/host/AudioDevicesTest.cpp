@@ -89,9 +89,10 @@ TEST(AudioDevices, JackServerIsListedAndPlays)
     auto* jack = typeNamed(manager, "JACK");
     ASSERT_NE(jack, nullptr);
 
-    // The server takes a moment to accept clients; the dummy driver's ports belong to "system".
+    // The server takes a moment to accept clients (seconds on a loaded machine: the waits end as
+    // soon as it answers); the dummy driver's ports belong to "system".
     juce::StringArray outputs;
-    for (int tries = 0; tries < 100 && !outputs.contains("system"); ++tries)
+    for (int tries = 0; tries < 400 && !outputs.contains("system"); ++tries)
     {
         juce::Thread::sleep(50);
         jack->scanForDevices();
@@ -110,7 +111,7 @@ TEST(AudioDevices, JackServerIsListedAndPlays)
     EXPECT_EQ(device->getActiveOutputChannels().countNumberOfSetBits(), 2);
     CountingCallback callback;
     device->start(&callback);
-    for (int waited = 0; waited < 100 && callback.blocks.load() < 10; ++waited)
+    for (int waited = 0; waited < 500 && callback.blocks.load() < 10; ++waited)
         juce::Thread::sleep(20);
     device->stop();
     device->close();
