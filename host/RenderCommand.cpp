@@ -84,7 +84,7 @@ bool apply(juce::AudioProcessor& p, TalvekProcessor& inProcess, TalvekProcessor*
     }
     if (own == nullptr)
     {
-        std::cerr << "render: actions, slots and pads need the in-process processor\n";
+        std::cerr << "render: actions, slots, pads and page actions need the in-process processor\n";
         return false;
     }
     switch (e.kind)
@@ -97,6 +97,7 @@ bool apply(juce::AudioProcessor& p, TalvekProcessor& inProcess, TalvekProcessor*
     case ScriptEvent::pad:
         own->pageMomentary[size_t(e.number)] = e.flag;
         break;
+    case ScriptEvent::page: own->handleAction(e.payload); break;
     default: break;
     }
     return true;

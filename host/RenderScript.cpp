@@ -1,6 +1,7 @@
 #include "host/RenderScript.h"
 
 #include "engine/PatternDna.h"
+#include "state/VarRead.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,6 +25,7 @@ const char* const renderScriptHelp =
     "     \"locate\": QUARTERS       the play head jumps\n"
     "     \"pad\": \"fill|break|repeat|half|echo|filter\", \"down\": true|false\n"
     "     \"midi\": [status, data1, data2]   incoming MIDI\n"
+    "     \"page\": {\"op\": ...}      a page action object, as the page sends it\n"
     "  } ]\n";
 
 namespace
@@ -160,8 +162,15 @@ bool readEvent(const juce::var& v, double sampleRate, ScriptEvent& e, juce::Stri
         e.kind = ScriptEvent::midi;
         e.message = juce::MidiMessage(raw, bytes->size(), used, 0);
     }
+    else if (v.hasProperty("page"))
+    {
+        if (!talvek::isJsonObject(v["page"]))
+            return fail(error, "\"page\" must be an action object");
+        e.kind = ScriptEvent::page;
+        e.payload = v["page"];
+    }
     else
-        return fail(error, "an event needs one of param, action, slot, transport, bpm, locate, pad, midi");
+        return fail(error, "an event needs one of param, action, slot, transport, bpm, locate, pad, midi, page");
     return true;
 }
 } // namespace

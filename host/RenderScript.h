@@ -21,7 +21,8 @@ struct ScriptEvent
         tempo,     // value: BPM (the play head's, else the internal clock's)
         locate,    // value: quarter notes (the play head jumps there)
         pad,       // number: momentary pad 0..5, flag: down
-        midi       // message
+        midi,      // message
+        page       // payload: a page action object, handed whole to handleAction
     };
     juce::int64 at = 0; // sample time
     Kind kind = param;
@@ -31,6 +32,7 @@ struct ScriptEvent
     bool flag = false;
     int number = 0, mode = 0;
     juce::MidiMessage message;
+    juce::var payload;
 };
 
 // What the play head reports; absent entirely means no play head (as in the standalone app).

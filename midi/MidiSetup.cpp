@@ -2,24 +2,29 @@
 
 namespace talvek
 {
-void setInputMask(MidiSetup& s, const juce::String& name, int32_t maskIn)
+void setInputMask(MidiSetup& s, const juce::String& name, int32_t mask)
+{
+    setInputMask(s.inputNames, s.inputMasks, name, mask);
+}
+
+void setInputMask(juce::StringArray& names, juce::Array<int32_t>& masks, const juce::String& name, int32_t maskIn)
 {
     const int32_t mask = clampInputMask(maskIn);
-    const int i = s.inputNames.indexOf(name);
+    const int i = names.indexOf(name);
     if (i >= 0)
     {
         if (mask == maskAll)
         {
-            s.inputNames.remove(i);
-            s.inputMasks.remove(i);
+            names.remove(i);
+            masks.remove(i);
         }
         else
-            s.inputMasks.set(i, mask);
+            masks.set(i, mask);
     }
     else if (name.isNotEmpty() && mask < maskAll)
     {
-        s.inputNames.add(name);
-        s.inputMasks.add(mask);
+        names.add(name);
+        masks.add(mask);
     }
 }
 

@@ -39,6 +39,8 @@ inline int32_t clampInputMask(int32_t m) noexcept { return juce::jlimit(0, maskA
 // Updates a mask list the way the settings drawer does: 7 removes a stored name, another mask
 // replaces it; an unknown non-empty name is added with a mask below 7.
 void setInputMask(MidiSetup& s, const juce::String& name, int32_t mask);
+// The same on a pair of parallel lists (the live settings keep theirs apart from a setup).
+void setInputMask(juce::StringArray& names, juce::Array<int32_t>& masks, const juce::String& name, int32_t mask);
 
 // Per voice: "" the main port, "-" no port, else a device name.
 using VoicePorts = std::array<juce::String, numVoicePorts>;

@@ -12,6 +12,7 @@
 #include "midi/MidiSetup.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 
 namespace talvek
@@ -27,4 +28,24 @@ struct PortSettings
     juce::StringArray inputNames;
     juce::Array<juce::int32> inputMasks;
 };
+
+// Every access to voiceChannels and slideCc, from any thread, goes through these.
+inline juce::int32 loadShared(const juce::int32& x) noexcept
+{
+    return std::atomic_ref<juce::int32>(const_cast<juce::int32&>(x)).load();
+}
+
+inline void storeShared(juce::int32& x, juce::int32 value) noexcept
+{
+    std::atomic_ref<juce::int32>(x).exchange(value);
+}
+
+// The four voice channels as they are now, each read atomically.
+inline std::array<juce::int32, numVoicePorts> voiceChannelsNow(const PortSettings& p) noexcept
+{
+    std::array<juce::int32, numVoicePorts> out {};
+    for (size_t k = 0; k < out.size(); ++k)
+        out[k] = loadShared(p.voiceChannels[k]);
+    return out;
+}
 } // namespace talvek

@@ -247,10 +247,10 @@ void TalvekProcessor::writeMidiOutput(juce::MidiBuffer& out, int numSamples, dou
     {
         talvek::ControllerFrame frame;
         readControllerFrame(frame);
-        midiOut.writeBlock(out, block, portSettings.voiceChannels, &frame, lfoTimeline);
+        midiOut.writeBlock(out, block, talvek::voiceChannelsNow(portSettings), &frame, lfoTimeline);
     }
     else
-        midiOut.writeBlock(out, block, portSettings.voiceChannels, nullptr, lfoTimeline);
+        midiOut.writeBlock(out, block, talvek::voiceChannelsNow(portSettings), nullptr, lfoTimeline);
     // The block's LFO steps are done with, whether or not any controllers were sent.
     lfoTimeline.endBlock(running);
 }
@@ -283,5 +283,5 @@ void TalvekProcessor::processBlockBypassed(juce::AudioBuffer<float>& buffer, juc
     const juce::SpinLock::ScopedLockType lock(engineLock);
     bypassReleased = true;
     releaseAll(sequencer.samplePosition());
-    midiOut.endAllNotes(midi, sequencer.samplePosition(), n, portSettings.voiceChannels);
+    midiOut.endAllNotes(midi, sequencer.samplePosition(), n, talvek::voiceChannelsNow(portSettings));
 }

@@ -13,18 +13,6 @@
 namespace
 {
 using Lock = juce::SpinLock::ScopedLockType;
-
-// The voice channels and slide controller are plain members that the audio thread reads while
-// a state load may write them from the host's thread: every access goes through atomic_ref.
-juce::int32 loadShared(const juce::int32& x) noexcept
-{
-    return std::atomic_ref<juce::int32>(const_cast<juce::int32&>(x)).load();
-}
-
-void storeShared(juce::int32& x, juce::int32 value) noexcept
-{
-    std::atomic_ref<juce::int32>(x).exchange(value);
-}
 } // namespace
 
 juce::var TalvekProcessor::getBeatState() const
@@ -131,8 +119,8 @@ juce::var TalvekProcessor::getMidiSetup() const
 {
     talvek::MidiSetup s;
     for (size_t k = 0; k < s.chans.size(); ++k)
-        s.chans[k] = loadShared(portSettings.voiceChannels[k]);
-    s.slideCc = loadShared(portSettings.slideCc);
+        s.chans[k] = talvek::loadShared(portSettings.voiceChannels[k]);
+    s.slideCc = talvek::loadShared(portSettings.slideCc);
     {
         const Lock lock(portSettings.inFilterLock);
         s.inputNames = portSettings.inputNames;
@@ -163,8 +151,8 @@ void TalvekProcessor::setPortNames(const juce::String& clockPort, const std::arr
 void TalvekProcessor::applyMidiSetup(talvek::MidiSetup& setup)
 {
     for (size_t k = 0; k < setup.chans.size(); ++k)
-        storeShared(portSettings.voiceChannels[k], setup.chans[k]);
-    storeShared(portSettings.slideCc, setup.slideCc);
+        talvek::storeShared(portSettings.voiceChannels[k], setup.chans[k]);
+    talvek::storeShared(portSettings.slideCc, setup.slideCc);
     // Swapped, not copied: nothing allocates while the spin lock is held.
     const Lock lock(portSettings.inFilterLock);
     portSettings.inputNames.swapWith(setup.inputNames);

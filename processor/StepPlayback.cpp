@@ -54,8 +54,9 @@ talvek::StepSettings TalvekProcessor::stepSettings() const
     s.padLevel = paramValue(cache.padLevel);
     s.bassOn = isOn(cache.bassOn);
     s.bassDecay = paramValue(cache.bassDecay);
-    s.pads = momentary;
-    s.slideCc = portSettings.slideCc;
+    for (size_t i = 0; i < s.pads.size(); ++i)
+        s.pads[i] = momentary[i];
+    s.slideCc = talvek::loadShared(portSettings.slideCc);
     s.sampleRate = sampleRate;
     return s;
 }

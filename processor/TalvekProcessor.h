@@ -142,6 +142,21 @@ public:
     // What a step reads of the parameters, the pads and the MIDI setup, taken at the step.
     talvek::StepSettings stepSettings() const;
 
+    // ---- The page's actions (processor/ActionOps.cpp), message thread. action is the page's
+    // object {"op": name, keys...}; an op that names nothing here, in any other letter case
+    // included, or a value that is no object, changes nothing.
+    void handleAction(const juce::var& action);
+    // The usage statistics switch.
+    void setStatsOn(bool on);
+
+    // ---- Port settings the page changes (processor/PortSetters.cpp), message thread. Every
+    // call restarts the port scan or raises the panic as the port manager expects.
+    void setClockPort(const juce::String& name); // "" means "auto"
+    void setVoicePort(int voice, const juce::String& name); // voices 0..3; "" main port, "-" none
+    void setVoiceChannel(int voice, int channel);             // voices 0..3; channel 1..16
+    void setSlideCc(int cc);                                  // -1 none, else 0..127
+    void setInputFilter(const juce::String& name, int mask);  // mask 0..7; 7 passes everything
+
     // Index of a parameter id in paramList, or -1.
     int paramIndex(const juce::String& id) const;
 
@@ -243,7 +258,10 @@ public:
 
     // Sequencer, performance and LFO state: audio thread, except the atomics (any thread) and
     // the page's pads (message thread).
-    std::array<bool, 6> momentary {}, lpMomentary {}, pageMomentary {};
+    // The pads in force: the Launchpad's (audio thread) or the page's (message thread), merged by
+    // block processing and read by the knob readers under engineLock from either thread.
+    std::array<std::atomic<bool>, 6> momentary {}, pageMomentary {};
+    std::array<bool, 6> lpMomentary {};
     // Parameter indices by name (rootIndex, chainOnIndex, ..., laneDensityIndex, lpFaderIndex),
     // made from the parameter table; -1 when the layout lacks the id.
     talvek::ParamIndices indices;
@@ -266,7 +284,9 @@ public:
     // portNamesLock, clockPortName, voicePortNames, voiceChannels, slideCc, inFilterLock,
     // inputNames, inputMasks
     talvek::PortSettings portSettings;
-    juce::int32 portReopenCountdown = 60;
+    juce::int32 portReopenCountdown = 60; // written through atomic_ref: a state load may run off the message thread
+    // Asks block processing for an all-notes-off on every used port (a voice channel changed).
+    std::atomic<bool> panicRequest { false };
 
     // The drum machine (lanes in atomics) and the drum data beside the slots.
     talvek::mod::Beat beat;

@@ -5,6 +5,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -101,6 +102,17 @@ inline float varFloat(const juce::var& v, float fallback)
     if (!d || std::abs(*d) > 3.4028234663852886e38)
         return fallback;
     return float(*d);
+}
+
+// A single-precision number whose magnitude beyond the float range saturates to the largest
+// float of its sign; fallback when absent or not finite.
+inline float varFloatSaturated(const juce::var& v, float fallback = 0.0f)
+{
+    const auto d = finiteNumber(v);
+    if (!d)
+        return fallback;
+    constexpr double most = std::numeric_limits<float>::max();
+    return float(std::clamp(*d, -most, most));
 }
 
 // A JSON object (JUCE also counts arrays as objects).
