@@ -1,9 +1,13 @@
 // The threads of a live instrument at once: an audio thread rendering blocks (with automation and
 // MIDI input) while the message thread runs the 60 Hz timer, engine commands, slot commands,
-// state save and load and project save and load, and a host thread sets parameters with gestures.
+// every action the page sends, state save and load and project save and load, and a host thread
+// sets parameters with gestures.
 // Under ThreadSanitizer (scripts/sanitize.sh) any unsynchronised access fails the run; in
 // other builds it checks that the output stays finite and bounded while all of it happens.
 #include "support/AllocProbeScenes.h"
+#include "support/PageActions.h"
+#include "support/TempDir.h"
+#include "state/JsonText.h"
 
 #include <gtest/gtest.h>
 
@@ -88,6 +92,12 @@ TEST(Concurrency, AudioRendersWhileTheMessageThreadWorks)
         proc.doSlot(slot, TalvekProcessor::slotSave);
     }
     setParam(proc, "morph", 1);
+    const TempDir home; // the usage statistics switch writes its file here, not in the user's folder
+    proc.dataFolder = home.file("TALVEK");
+    std::vector<juce::var> actions;
+    for (const char* a : pageActions)
+        if (juce::String(a) != R"({"op": "play"})") // the scene's own play toggles keep it running
+            actions.push_back(talvek::parseJson(a));
 
     Shared shared;
     std::thread audio([&] { audioThread(host, shared); });
@@ -103,6 +113,9 @@ TEST(Concurrency, AudioRendersWhileTheMessageThreadWorks)
         const int a = 1 + rng.nextInt(numEngineActions - 1); // play excepted
         proc.doAction(a);
         proc.doSlot(rng.nextInt(4), TalvekProcessor::SlotMode(rng.nextInt(4)));
+        // Every page action in turn, a few each round.
+        for (int k = 0; k < 3; ++k)
+            proc.handleAction(actions[size_t(round * 3 + k) % actions.size()]);
         if (round % 10 == 0)
         {
             juce::MemoryBlock now;

@@ -243,6 +243,35 @@ TEST(RenderScript, EveryParameterIdReachesTheBuiltPlugins)
     }
 }
 
+// A page event is the page's action object at that time: the same as the script's own event for
+// the same change, and an op the instrument does not know changes nothing.
+TEST(RenderScript, PageEventsActAsThePageWould)
+{
+    TempDir t;
+    const auto withEvent = [&](const char* event) {
+        return render(t, juce::String(R"({ "seed": 7, "events": [ { "at": 0.5, %E% } ] })").replace("%E%", event),
+                      { "--seconds", "2" });
+    };
+    const auto none = render(t, R"({ "seed": 7 })", { "--seconds", "2" });
+    ASSERT_EQ(none.exitCode, 0) << none.output;
+    const std::pair<const char*, const char*> same[] = {
+        { R"("page": { "op": "regenNotes" })", R"("action": 7)" },
+        { R"("page": { "op": "bpm", "value": 90 })", R"("bpm": 90)" },
+        { R"("page": { "op": "mom", "i": 1, "down": true })", R"("pad": "break", "down": true)" },
+    };
+    for (const auto& [page, own] : same)
+    {
+        const auto a = withEvent(page), b = withEvent(own);
+        ASSERT_EQ(a.exitCode, 0) << page << "\n" << a.output;
+        EXPECT_EQ(a.midi, b.midi) << page;
+        EXPECT_TRUE(a.wav == b.wav) << page;
+        EXPECT_NE(a.midi, none.midi) << page << " changed nothing";
+    }
+    const auto unknown = withEvent(R"("page": { "op": "Regen" })");
+    ASSERT_EQ(unknown.exitCode, 0) << unknown.output;
+    EXPECT_EQ(unknown.midi, none.midi);
+}
+
 TEST(RenderScript, ScriptsItCannotFollowAreRefused)
 {
     TempDir t;
@@ -259,6 +288,8 @@ TEST(RenderScript, ScriptsItCannotFollowAreRefused)
         R"({ "playHead": { "bpm": -5 } })",
         R"({ "seed": 1, "knobs": { "loudness": 1 } })",
         R"({ "events": [ { "at": 0, "wobble": 1 } ] })",
+        R"({ "events": [ { "at": 0, "page": "regen" } ] })",
+        R"({ "events": [ { "at": 0, "page": [ { "op": "regen" } ] } ] })",
     };
     for (const char* script : bad)
     {
