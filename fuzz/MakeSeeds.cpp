@@ -10,6 +10,7 @@
 #include "fuzz/SmallForms.h"
 #include "state/EngineJson.h"
 #include "state/JsonText.h"
+#include "tests/support/PageActions.h"
 
 #include <iostream>
 
@@ -126,6 +127,16 @@ int main(int argc, char** argv)
     const uint8_t pattern[64] = { 1, 2, 3, 4, 5, 6, 7, 8 };
     write("pattern", "plain.bin", pattern, sizeof pattern);
     write("engine", "plain.bin", pattern, sizeof pattern);
+    // Page actions: each op alone, stopped and running, and all of them in one run.
+    juce::String all;
+    int n = 0;
+    for (const char* a : talvek::test::pageActions)
+    {
+        writeText("action", "op" + juce::String(n) + ".txt", a);
+        writeText("action", "op" + juce::String(n++) + "-running.txt", juce::String("run\n") + a);
+        all << a << "\n";
+    }
+    writeText("action", "all.txt", all + "run\n" + all);
     std::cout << "seeds in " << dir.getFullPathName() << "\n";
     return 0;
 }

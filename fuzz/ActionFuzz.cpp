@@ -1,0 +1,113 @@
+// Fuzzes the page's action objects: the input is lines of JSON, each handed to handleAction as
+// the page would send it (a line "run" or "stop" sets the transport flag the ops read), and
+// after every line the records the actions reach must stay within their ranges: the undo ring,
+// the chain, the active and pending slots, the pending kind, the drum lanes' masks and cells,
+// the root sequence, the tempo and the port settings.
+#include "fuzz/ProcessorFuzz.h"
+#include "state/JsonText.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace
+{
+void check(bool ok)
+{
+    if (!ok)
+        std::abort();
+}
+
+bool within(int v, int lo, int hi)
+{
+    return v >= lo && v <= hi;
+}
+
+void checkRanges(TalvekProcessor& proc)
+{
+    {
+        const juce::SpinLock::ScopedLockType lock(proc.engineLock);
+        const talvek::Engine& e = proc.engine;
+        check(within(e.undoCount, 0, talvek::undoCapacity));
+        check(within(e.chainLen, 0, talvek::chainCapacity));
+        for (int i = 0; i < e.chainLen; ++i)
+            check(within(e.chain[size_t(i)], 0, talvek::numSlots - 1));
+        check(within(e.active, -1, talvek::numSlots - 1));
+        check(within(e.pendingSlot, -1, talvek::numSlots - 1));
+        check(within(e.pendingKind, 0, talvek::pendingUndo));
+        for (size_t i = 0; i < size_t(talvek::numSteps); ++i)
+            check(within(e.ovr.cond[i], 0, 4) && within(e.ovr.condDub[i], 0, 4));
+    }
+    const auto& b = proc.beat;
+    for (const auto* m : { &b.mute, &b.hold, &b.drift })
+        check((m->load() & ~0xFF) == 0);
+    for (size_t t = 0; t < size_t(talvek::numBeatLanes); ++t)
+    {
+        check(within(b.len[t].load(), 1, talvek::beatLaneSteps));
+        for (size_t s = 0; s < size_t(talvek::beatLaneSteps); ++s)
+        {
+            check(within(b.edits[t][s].load(), -1, 2));
+            check(within(b.cond[t][s].load(), 0, 7));
+            check(within(b.rat[t][s].load(), 1, 4));
+            const float lat = b.lat[t][s].load();
+            check(lat >= 0.0f && lat < 1.0f);
+        }
+    }
+    for (const auto& r : proc.rootSequence.rootSeq)
+        check(within(r.load(), -1, 11));
+    const float bpm = proc.internalBpm.load();
+    check(bpm >= 20.0f && bpm <= 300.0f);
+    for (const auto ch : talvek::voiceChannelsNow(proc.portSettings))
+        check(within(ch, 1, 16));
+    check(within(talvek::loadShared(proc.portSettings.slideCc), -1, 127));
+    const juce::SpinLock::ScopedLockType lock(proc.portSettings.inFilterLock);
+    check(proc.portSettings.inputNames.size() == proc.portSettings.inputMasks.size());
+    for (const auto m : proc.portSettings.inputMasks)
+        check(within(m, 0, talvek::maskAll - 1));
+    for (const auto& name : proc.portSettings.inputNames)
+        check(name.isNotEmpty());
+}
+
+// Every input starts from the same instrument: a fresh engine, drum module and input list, so
+// an input does the same whenever it runs, alone or after others.
+void reset(TalvekProcessor& proc)
+{
+    talvek::fuzz::beforeLoad(proc);
+    {
+        const juce::SpinLock::ScopedLockType lock(proc.engineLock);
+        proc.engine = talvek::Engine {};
+        proc.engine.rng = 20951;
+    }
+    proc.beat.reset();
+    const juce::SpinLock::ScopedLockType lock(proc.portSettings.inFilterLock);
+    proc.portSettings.inputNames.clear();
+    proc.portSettings.inputMasks.clear();
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size > 8192 || !juce::CharPointer_UTF8::isValidString(reinterpret_cast<const char*>(data), int(size)))
+        return 0;
+    auto& proc = talvek::fuzz::fuzzProcessor();
+    // The usage statistics switch writes its file beside the fuzzer's own, not in the user's folder.
+    static const bool ownFolder = [&proc] {
+        proc.dataFolder = juce::File::getSpecialLocation(juce::File::tempDirectory)
+                              .getChildFile("talvek-action-fuzz-" + juce::String(juce::Time::currentTimeMillis()));
+        return true;
+    }();
+    (void) ownFolder;
+    reset(proc);
+    proc.sequencer.setRunning(false);
+    const auto text = juce::String::fromUTF8(reinterpret_cast<const char*>(data), int(size));
+    for (const auto& line : juce::StringArray::fromLines(text))
+    {
+        if (line == "run" || line == "stop")
+        {
+            proc.sequencer.setRunning(line == "run");
+            continue;
+        }
+        proc.handleAction(talvek::parseJson(line));
+        checkRanges(proc);
+    }
+    return 0;
+}
