@@ -387,9 +387,3 @@ void TalvekProcessor::handleAction(const juce::var& action)
             return;
         }
 }
-
-void TalvekProcessor::setStatsOn(bool)
-{
-    // The usage statistics switch and its service state file are joined here by their own
-    // change; until then the switch has no effect.
-}

@@ -146,8 +146,6 @@ public:
     // object {"op": name, keys...}; an op that names nothing here, in any other letter case
     // included, or a value that is no object, changes nothing.
     void handleAction(const juce::var& action);
-    // The usage statistics switch.
-    void setStatsOn(bool on);
 
     // ---- Port settings the page changes (processor/PortSetters.cpp), message thread. Every
     // call restarts the port scan or raises the panic as the port manager expects.

@@ -4,6 +4,7 @@
 
 #include "processor/TalvekProcessor.h"
 #include "state/JsonText.h"
+#include "support/TempHome.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,7 @@ struct Snap
     std::array<bool, 6> pads {};
     std::array<std::array<float, 16>, 2> lfo {};
     std::array<bool, 2> lfoSteps {};
+    bool stats = false;
 };
 
 Snap snap(const TalvekProcessor& p)
@@ -84,6 +86,7 @@ Snap snap(const TalvekProcessor& p)
             s.lfo[n][i] = p.lfoDrawing.lfoDrawPoints[n][i].load();
         s.lfoSteps[n] = p.lfoDrawing.lfoDrawSteps[n].load();
     }
+    s.stats = p.statsOn();
     return s;
 }
 
@@ -104,6 +107,7 @@ enum Area : unsigned
     aPlay = 1 << 10,
     aPads = 1 << 11,
     aLfo = 1 << 12,
+    aStats = 1 << 13,
 };
 
 void expectKept(const Snap& a, const Snap& b, unsigned changes)
@@ -168,6 +172,10 @@ void expectKept(const Snap& a, const Snap& b, unsigned changes)
     if (kept(aPads))
     {
         EXPECT_EQ(a.pads, b.pads);
+    }
+    if (kept(aStats))
+    {
+        EXPECT_EQ(a.stats, b.stats);
     }
     if (kept(aLfo))
     {
@@ -457,6 +465,11 @@ std::vector<Row> rows()
           presetArmed(4294967295u, -1.0, true) },
         { R"({"op": "preset", "seed": 99, "p": {"density": 0.7, "cutoff": 0.4, "nope": 1}})", false, aEngine | aArmed,
           presetLanded },
+        // usage statistics: the switch shows at once
+        { R"({"op": "stats", "on": false})", false, aStats,
+          [](const Snap&, const TalvekProcessor& p) { EXPECT_FALSE(p.statsOn()); } },
+        { R"({"op": "stats", "on": true})", true, aStats,
+          [](const Snap&, const TalvekProcessor& p) { EXPECT_TRUE(p.statsOn()); } },
         // seed
         { R"({"op": "seed", "seed": 42})", false, aEngine, regenerated(42) },
         { R"({"op": "seed", "seed": 42})", true, aEngine, pendingRegen(42) },
@@ -583,6 +596,7 @@ juce::var parsed(const char* text)
 
 TEST(ActionOps, EveryOpWithItsClampsAndWhatElseStays)
 {
+    const talvek::test::TempHome home; // the statistics switch writes in the data folder
     for (const Row& r : rows())
     {
         SCOPED_TRACE(testing::Message() << r.action << (r.running ? " running" : " stopped"));
@@ -599,6 +613,7 @@ TEST(ActionOps, EveryOpWithItsClampsAndWhatElseStays)
 // Each name the page sends for an engine action does what doAction does with its number.
 TEST(ActionOps, NamedActionsAreDoActionsCodes)
 {
+    const talvek::test::TempHome home; // the statistics switch writes in the data folder
     const std::pair<const char*, int> names[] = {
         { "regen", actRegen },         { "mutate", actMutate },
         { "lock", actLock },           { "home", actHome },
@@ -629,6 +644,7 @@ TEST(ActionOps, NamedActionsAreDoActionsCodes)
 // What the page never sends, and keys of the wrong kind: nothing else changes, nothing crashes.
 TEST(ActionOps, MalformedInputChangesNothingElse)
 {
+    const talvek::test::TempHome home; // the statistics switch writes in the data folder
     struct Case
     {
         juce::var action;
