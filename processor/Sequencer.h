@@ -68,8 +68,8 @@ public:
     void clockContinue() noexcept;
     void clockStop() noexcept;
     void clockSongPosition(int32_t sixteenths) noexcept;
-    // Start/Continue seen, no Stop since.
-    bool clockRunning() const noexcept { return clockIn.running; }
+    // Start/Continue seen, no Stop since. Any thread (the engine view shows it).
+    bool clockRunning() const noexcept { return clockIn.running.load(); }
     // The incoming clock's tempo, once two ticks have been measured.
     std::optional<double> clockBpm(double sampleRate) const noexcept;
 
@@ -104,7 +104,7 @@ private:
     {
         std::array<int32_t, maxTicks> ticks {}; // sample offsets of this block's ticks
         int32_t tickCount = 0;
-        bool running = false;      // Start/Continue seen, no Stop since
+        std::atomic<bool> running { false }; // Start/Continue seen, no Stop since; read elsewhere
         int32_t tickIndex = 0;     // ticks since the last Start or located Continue
         int64_t lastTickTime = -1; // absolute time of the previous tick
         double tickInterval = 0.0; // smoothed samples per tick; 0 = not measured

@@ -118,6 +118,8 @@ public:
     void restartRootSequence() noexcept;
 
     uint32_t jitterState() const noexcept { return jitter; }
+    // Entry of the root sequence in force, -1 before its first; read with the engine lock held.
+    int32_t rootSequencePosition() const noexcept { return rootSeqPos; }
 
 private:
     // One acid line's note held over by a slide, and the glide controller it holds on.

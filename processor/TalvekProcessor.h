@@ -35,10 +35,12 @@
 #include "processor/Recorder.h"
 #include "processor/RootSequence.h"
 #include "sound/Synth.h"
+#include "state/EngineView.h"
 #include "state/UiStore.h"
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace talvek
@@ -215,6 +217,15 @@ public:
     void setStatsOn(bool on);
     bool statsOn() const noexcept { return !servicesOff.load(); }
 
+    // ---- The engine view (processor/EngineViewCapture.cpp): the snapshot the page draws from,
+    // message thread only. The capture holds engineLock just to copy the engine's side into
+    // out (allocating nothing, the undo records only when their key differs from keptHistoryKey);
+    // every pattern, list and text is made after the release, by the state layer.
+    juce::var getEngineView();
+    void captureEngineView(talvek::ViewEngineCopy& out, juce::int32 keptHistoryKey);
+    // The hardware port manager's state as the view shows it; before the first scan, the default.
+    talvek::PortStatus getPortStatus() const;
+
     // The one instance in the process that owns the Launchpad ports (null when none).
     static std::atomic<TalvekProcessor*> lpOwner;
 
@@ -310,6 +321,15 @@ public:
     std::atomic<float> internalBpm { 126.0f }, effectiveBpm { 126.0f };
     std::atomic<juce::int32> publishedStep { -1 }, publishedDubStep { -1 };
     talvek::UiStore uiState; // uiStoreLock, uiStore
+
+    // The engine view's own: what it keeps between builds, the millisecond clock it samples the
+    // sent-notes counter by (tests and the headless host set it; empty reads the system's), and
+    // the note-ons routed to the hardware ports (counted by the port routing, audio thread).
+    talvek::EngineViewMemory viewMemory;
+    std::function<juce::uint32()> viewClock;
+    std::atomic<juce::int32> portSentNotes { 0 };
+    // Stand-in for the services switch until the ping-file writer joins: the view's "stats".
+    std::atomic<bool> viewStatsOn { true };
 
     // The timer's stages (message thread) and the pending host values that any thread leaves.
     talvek::Housekeeping housekeeping { { engineLock, engine, cache, xfadeMemory, parameters, paramList } };
