@@ -43,6 +43,11 @@ const char* const usage =
     "          [--state CHUNK]     --state, of that state chunk)\n"
     "  project load FILE           apply a project file (--save F2 writes it back out)\n"
     "  render --state FILE         (also --project FILE) load it before rendering\n"
+    "  view [--seed N]             the engine view, the page's snapshot, as one JSON line;\n"
+    "       [--state FILE | --project FILE]   with --script FILE it plays the script as\n"
+    "       [--script FILE         render does, writing no audio, and prints a line at each\n"
+    "        [--sr 48000] [--block 512] [--seconds S]]   view event and at the end (S, by\n"
+    "                              default the last event's time). In-process only\n"
     "  Every file written (chunk, project, WAV, MIDI trace) takes the old one's place only once\n"
     "  it is whole; a folder is refused and a symbolic link is written through.\n"
     "\n"
@@ -99,6 +104,16 @@ std::vector<CommandRules> commandRules()
         { "state", "'state save FILE' or 'state load FILE [--save FILE2]'", 2, 2, withHost({ { "save" } }) },
         { "project", "'project save FILE [--state CHUNK]' or 'project load FILE [--save FILE2]'", 2, 2,
           withHost({ { "save" }, { "state" } }) },
+        { "view", "'view [--standalone] [--seed N] [--state FILE | --project FILE] [--script FILE [options]]'", 0, 0,
+          { standalone,
+            seed,
+            { "state" },
+            { "project" },
+            { "script" },
+            sr,
+            { "block", Option::whole, 1.0, 65536.0 },
+            { "seconds", Option::number, 0.0, 86400.0 },
+            help } },
     };
 }
 } // namespace
@@ -143,5 +158,7 @@ int main(int argc, char** argv)
         return projectCommand(args);
     if (command == "validate")
         return validateCommand(args);
+    if (command == "view")
+        return viewCommand(args);
     return soakCommand(args);
 }

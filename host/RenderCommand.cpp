@@ -11,6 +11,7 @@
 #include "host/HostedState.h"
 #include "host/Instance.h"
 #include "host/RenderScript.h"
+#include "host/ScriptApply.h"
 #include "host/Seed.h"
 #include "host/WavStream.h"
 
@@ -25,84 +26,6 @@
 
 namespace
 {
-juce::RangedAudioParameter* inProcessParameter(juce::AudioProcessor& p, const juce::String& id)
-{
-    for (auto* param : p.getParameters())
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(param); ranged != nullptr && ranged->getParameterID() == id)
-            return ranged;
-    return nullptr;
-}
-
-// A parameter by its in-process id. A plain value becomes normalised through the in-process
-// parameter's own range, so a bundle is set to exactly the value the in-process processor would be.
-bool setParameter(juce::AudioProcessor& p, TalvekProcessor& inProcess, const ScriptEvent& e)
-{
-    auto* ranged = inProcessParameter(inProcess, e.id);
-    juce::AudioProcessorParameter* param = &p == &inProcess ? ranged : hostedParameter(p, e.id);
-    if (ranged == nullptr || param == nullptr)
-        return false;
-    const float norm = e.normalised ? float(e.value) : ranged->convertTo0to1(float(e.value));
-    param->beginChangeGesture();
-    param->setValueNotifyingHost(juce::jlimit(0.0f, 1.0f, norm));
-    param->endChangeGesture();
-    return true;
-}
-
-// Applies one event; false with a message for one the processor cannot take.
-// inProcess is the instance itself or, for a bundle, the in-process processor beside it; own is
-// null for a bundle.
-bool apply(juce::AudioProcessor& p, TalvekProcessor& inProcess, TalvekProcessor* own, ScriptedPlayHead* head,
-           const ScriptEvent& e, juce::MidiBuffer& midi, juce::int64 blockStart)
-{
-    switch (e.kind)
-    {
-    case ScriptEvent::param:
-        if (!setParameter(p, inProcess, e))
-        {
-            std::cerr << "render: no parameter '" << e.id << "' that takes this value\n";
-            return false;
-        }
-        return true;
-    case ScriptEvent::midi: midi.addEvent(e.message, int(e.at - blockStart)); return true;
-    case ScriptEvent::transport:
-        if (head != nullptr)
-            head->setPlaying(e.flag);
-        else if (own != nullptr)
-            own->sequencer.requestPlay(e.flag);
-        return true;
-    case ScriptEvent::tempo:
-        if (head != nullptr && head->hasTempo())
-            head->setTempo(e.value);
-        else if (own != nullptr)
-            own->internalBpm = float(juce::jlimit(20.0, 300.0, e.value));
-        return true;
-    case ScriptEvent::locate:
-        if (head != nullptr)
-            head->locate(e.value);
-        return true;
-    default: break;
-    }
-    if (own == nullptr)
-    {
-        std::cerr << "render: actions, slots, pads and page actions need the in-process processor\n";
-        return false;
-    }
-    switch (e.kind)
-    {
-    case ScriptEvent::action: own->doAction(e.number); break;
-    case ScriptEvent::slot:
-        if (e.mode >= 0 && e.mode <= 3)
-            own->doSlot(e.number, TalvekProcessor::SlotMode(e.mode));
-        break;
-    case ScriptEvent::pad:
-        own->pageMomentary[size_t(e.number)] = e.flag;
-        break;
-    case ScriptEvent::page: own->handleAction(e.payload); break;
-    default: break;
-    }
-    return true;
-}
-
 // The state a render starts from: a saved state or project first, then the script's knobs and
 // the seed (--seed over the script's). A bundle cannot be reached by the in-process paths that
 // build it, so the in-process processor beside it builds it and hands it over as the plug-in's
@@ -170,6 +93,9 @@ int renderCommand(const Args& args)
             return 2;
         }
     }
+
+    // A view event is for the view command: a render neither stops nor cuts a block there.
+    std::erase_if(script.events, [](const ScriptEvent& e) { return e.kind == ScriptEvent::view; });
 
     auto instance = makeInstance(args, sr, block);
     if (instance == nullptr)
@@ -246,7 +172,7 @@ int renderCommand(const Args& args)
     {
         midi.clear();
         while (nextEvent < script.events.size() && script.events[nextEvent].at <= done)
-            if (!apply(*instance, inProcess, own, head.get(), script.events[nextEvent++], midi, done))
+            if (!applyScriptEvent("render", *instance, inProcess, own, head.get(), script.events[nextEvent++], midi, done))
                 return 2;
         juce::int64 n = juce::jmin<juce::int64>(block, total - done);
         if (nextEvent < script.events.size())

@@ -26,6 +26,7 @@ const char* const renderScriptHelp =
     "     \"pad\": \"fill|break|repeat|half|echo|filter\", \"down\": true|false\n"
     "     \"midi\": [status, data1, data2]   incoming MIDI\n"
     "     \"page\": {\"op\": ...}      a page action object, as the page sends it\n"
+    "     \"view\": true             view prints the engine view here; render ignores it\n"
     "  } ]\n";
 
 namespace
@@ -169,8 +170,14 @@ bool readEvent(const juce::var& v, double sampleRate, ScriptEvent& e, juce::Stri
         e.kind = ScriptEvent::page;
         e.payload = v["page"];
     }
+    else if (v.hasProperty("view"))
+    {
+        if (!v["view"].isBool() || !bool(v["view"]))
+            return fail(error, "\"view\" must be true");
+        e.kind = ScriptEvent::view;
+    }
     else
-        return fail(error, "an event needs one of param, action, slot, transport, bpm, locate, pad, midi, page");
+        return fail(error, "an event needs one of param, action, slot, transport, bpm, locate, pad, midi, page, view");
     return true;
 }
 } // namespace

@@ -22,7 +22,8 @@ struct ScriptEvent
         locate,    // value: quarter notes (the play head jumps there)
         pad,       // number: momentary pad 0..5, flag: down
         midi,      // message
-        page       // payload: a page action object, handed whole to handleAction
+        page,      // payload: a page action object, handed whole to handleAction
+        view       // the view command prints the engine view here; others ignore it
     };
     juce::int64 at = 0; // sample time
     Kind kind = param;
