@@ -1,7 +1,7 @@
 // The threads of a live instrument at once: an audio thread rendering blocks (with automation and
 // MIDI input) while the message thread runs the 60 Hz timer, engine commands, slot commands,
-// every action the page sends, state save and load and project save and load, and a host thread
-// sets parameters with gestures.
+// every action the page sends, state save and load, project save and load and the page's
+// engine view (built as its timer builds it), and a host thread sets parameters with gestures.
 // Under ThreadSanitizer (scripts/sanitize.sh) any unsynchronised access fails the run; in
 // other builds it checks that the output stays finite and bounded while all of it happens.
 #include "support/AllocProbeScenes.h"
@@ -116,6 +116,8 @@ TEST(Concurrency, AudioRendersWhileTheMessageThreadWorks)
         // Every page action in turn, a few each round.
         for (int k = 0; k < 3; ++k)
             proc.handleAction(actions[size_t(round * 3 + k) % actions.size()]);
+        if (!juce::JSON::toString(proc.getEngineView(), true).startsWith("{\"stats\""))
+            ADD_FAILURE() << "the engine view's text";
         if (round % 10 == 0)
         {
             juce::MemoryBlock now;
