@@ -95,7 +95,7 @@ void readBeatView(talvek::ViewBeat& v, const talvek::mod::Beat& beat, const talv
 juce::var TalvekProcessor::getEngineView()
 {
     talvek::EngineViewRecord r;
-    r.statsOn = viewStatsOn.load();
+    r.statsOn = statsOn();
     captureEngineView(r.engine, viewMemory.historyKey);
 
     r.sentNotes = juce::uint32(portSentNotes.load());

@@ -328,8 +328,6 @@ public:
     talvek::EngineViewMemory viewMemory;
     std::function<juce::uint32()> viewClock;
     std::atomic<juce::int32> portSentNotes { 0 };
-    // Stand-in for the services switch until the ping-file writer joins: the view's "stats".
-    std::atomic<bool> viewStatsOn { true };
 
     // The timer's stages (message thread) and the pending host values that any thread leaves.
     talvek::Housekeeping housekeeping { { engineLock, engine, cache, xfadeMemory, parameters, paramList } };

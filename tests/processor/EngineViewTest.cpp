@@ -6,6 +6,7 @@
 #include "processor/TalvekProcessor.h"
 #include "engine/Pattern.h"
 #include "support/Fixtures.h"
+#include "support/TempHome.h"
 
 #include <gtest/gtest.h>
 
@@ -79,6 +80,7 @@ TEST(EngineView, AFreshInstance)
         bool standalone;
         bool armed; // the play request starts as "not standalone"
     };
+    const talvek::test::TempHome home; // no stored "off" from the user's own folder
     for (const Case c : { Case { false, true }, Case { true, false } })
     {
         auto p = makeProcessor(c.standalone);
@@ -223,4 +225,15 @@ TEST(EngineView, ClockRunningAndRootSequencePosition)
     p->sequencer.clockStop();
     EXPECT_FALSE(bool(p->getEngineView()["extRun"]));
     EXPECT_EQ(int(p->getEngineView()["rootSeqPos"]), -1);
+}
+
+TEST(EngineView, StatsFollowTheSwitchAtOnce)
+{
+    const talvek::test::TempHome home; // the switch stores "off" in ping.json there
+    auto p = makeProcessor(false);
+    EXPECT_TRUE(bool(p->getEngineView()["stats"]));
+    p->setStatsOn(false);
+    EXPECT_FALSE(bool(p->getEngineView()["stats"]));
+    p->setStatsOn(true);
+    EXPECT_TRUE(bool(p->getEngineView()["stats"]));
 }
