@@ -2,8 +2,8 @@
 // the steady state (nothing changed between builds, the history list reused); and the worst
 // (standalone, eight undo records with knobs, the history key changed before every build, eight
 // used slots, a chain of 16, a morph running, a pending slot and root). Reports the time the
-// engine lock is held (the capture alone: median and maximum over every view), the whole build,
-// the one-line text, and the text's length in bytes.
+// engine lock is held (the capture alone: median, 99.9th percentile and maximum over every
+// view), the whole build, the one-line text, and the text's length in bytes.
 #include <benchmark/benchmark.h>
 
 #include "processor/TalvekProcessor.h"
@@ -97,6 +97,9 @@ void engineView(benchmark::State& state, ViewState which)
     const double n = double(std::max<size_t>(holds.size(), 1));
     state.counters["views"] = double(holds.size());
     state.counters["hold_median_us"] = holds.empty() ? 0.0 : holds[holds.size() / 2];
+    // The 99.9th percentile beside the maximum: on a busy machine the maximum is the one view
+    // whose thread was preempted while it held the lock.
+    state.counters["hold_p999_us"] = holds.empty() ? 0.0 : holds[holds.size() * 999 / 1000];
     state.counters["hold_max_us"] = holds.empty() ? 0.0 : holds.back();
     state.counters["build_us"] = builds / n;
     state.counters["text_us"] = texts / n;
