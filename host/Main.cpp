@@ -43,11 +43,13 @@ const char* const usage =
     "          [--state CHUNK]     --state, of that state chunk)\n"
     "  project load FILE           apply a project file (--save F2 writes it back out)\n"
     "  render --state FILE         (also --project FILE) load it before rendering\n"
-    "  view [--seed N]             the engine view, the page's snapshot, as one JSON line;\n"
-    "       [--state FILE | --project FILE]   with --script FILE it plays the script as\n"
-    "       [--script FILE         render does, writing no audio, and prints a line at each\n"
-    "        [--sr 48000] [--block 512] [--seconds S]]   view event and at the end (S, by\n"
-    "                              default the last event's time). In-process only\n"
+    "  view [--seed N]             the engine view, the page's snapshot, as one JSON line.\n"
+    "       [--state FILE | --project FILE]   --actions FILE: page action objects, one a\n"
+    "       [--actions FILE]       line, applied first (transport stopped). --script FILE\n"
+    "       [--script FILE         plays the script as render does, writing no audio, and\n"
+    "        [--sr 48000] [--block 512] [--seconds S]]   prints a line at each view event\n"
+    "                              and at the end (S, by default the last event's time).\n"
+    "                              In-process only\n"
     "  Every file written (chunk, project, WAV, MIDI trace) takes the old one's place only once\n"
     "  it is whole; a folder is refused and a symbolic link is written through.\n"
     "\n"
@@ -104,11 +106,12 @@ std::vector<CommandRules> commandRules()
         { "state", "'state save FILE' or 'state load FILE [--save FILE2]'", 2, 2, withHost({ { "save" } }) },
         { "project", "'project save FILE [--state CHUNK]' or 'project load FILE [--save FILE2]'", 2, 2,
           withHost({ { "save" }, { "state" } }) },
-        { "view", "'view [--standalone] [--seed N] [--state FILE | --project FILE] [--script FILE [options]]'", 0, 0,
+        { "view", "'view [--standalone] [--seed N] [--state FILE | --project FILE] [--actions FILE] [--script FILE [options]]'", 0, 0,
           { standalone,
             seed,
             { "state" },
             { "project" },
+            { "actions" },
             { "script" },
             sr,
             { "block", Option::whole, 1.0, 65536.0 },

@@ -2,7 +2,8 @@
 // JSON text the page receives. With a render script it plays the script offline first, as
 // render does (blocks cut at event times, the housekeeping timer at 60 Hz of rendered time),
 // writing no audio, and prints a line at every view event and one at the end. Nothing else goes
-// to standard output, so each line can be read as one JSON object.
+// to standard output, so each line can be read as one JSON object. --actions FILE holds page
+// action objects, one a line, applied in order through handleAction before any block runs.
 #include "host/Commands.h"
 #include "host/Instance.h"
 #include "host/RenderScript.h"
@@ -12,6 +13,7 @@
 #include "processor/TalvekProcessor.h"
 #include "state/FileRead.h"
 #include "state/JsonText.h"
+#include "state/VarRead.h"
 
 #include <iostream>
 
@@ -38,6 +40,31 @@ bool readScript(const juce::File& file, double sr, RenderScript& script)
         std::cerr << "view: " << error << "\n";
     return read;
 }
+// The action objects of --actions, one a line (blank lines skipped), or false with a message.
+bool readActions(const juce::File& file, std::vector<juce::var>& out)
+{
+    juce::MemoryBlock bytes;
+    if (!file.existsAsFile() || !talvek::readFileWithin(file, talvek::maxTextBytes, bytes))
+    {
+        std::cerr << "view: cannot read " << file.getFullPathName() << " (no regular file, or larger than 16 MB)\n";
+        return false;
+    }
+    const auto lines = juce::StringArray::fromLines(juce::String::fromUTF8(static_cast<const char*>(bytes.getData()),
+                                                                           int(bytes.getSize())));
+    for (int i = 0; i < lines.size(); ++i)
+    {
+        if (lines[i].trim().isEmpty())
+            continue;
+        juce::var v;
+        if (juce::JSON::parse(lines[i], v).failed() || !talvek::isJsonObject(v))
+        {
+            std::cerr << "view: " << file.getFileName() << " line " << (i + 1) << " is not a JSON object\n";
+            return false;
+        }
+        out.push_back(v);
+    }
+    return true;
+}
 } // namespace
 
 int viewCommand(const Args& args)
@@ -56,6 +83,10 @@ int viewCommand(const Args& args)
     if (scripted && !readScript(juce::File::getCurrentWorkingDirectory().getChildFile(args.get("script")), sr, script))
         return 2;
 
+    std::vector<juce::var> actions;
+    if (args.has("actions") && !readActions(juce::File::getCurrentWorkingDirectory().getChildFile(args.get("actions")), actions))
+        return 2;
+
     auto instance = makeInstance(args, sr, block);
     auto* own = dynamic_cast<TalvekProcessor*>(instance.get());
     if (own == nullptr)
@@ -67,6 +98,9 @@ int viewCommand(const Args& args)
     if (const int rc = applyStartState(*own, args); rc != 0)
         return rc;
     seedProcessor(*own, args.has("seed") ? std::optional<juce::uint32>(args.seed("seed", 0)) : script.seed, script.knobs);
+    // The transport is stopped: no block has run yet.
+    for (const auto& a : actions)
+        own->handleAction(a);
 
     // The sent-notes counter is sampled by rendered time, so every run prints the same lines.
     juce::int64 done = 0;

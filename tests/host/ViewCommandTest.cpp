@@ -107,3 +107,61 @@ TEST(HostView, BadInputIsRefusedWithExitCodeTwo)
         EXPECT_FALSE(r.output.trim().startsWith("{")) << "nothing on standard output";
     }
 }
+
+TEST(HostView, ActionsApplyBeforeTheViewAndTheHistoryShowsThePatternTheyReplaced)
+{
+    talvek::test::TempDir dir;
+    dir.file("a.txt").replaceWithText("{\"op\": \"seed\", \"seed\": 42}\n\n{\"op\": \"Regen\"}\n{\"op\": \"nope\"}\n");
+    const auto r = runHost({ "view", "--seed", "7", "--actions", dir.path("a.txt") });
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const auto v = views(r);
+    ASSERT_EQ(v.size(), 1u);
+    EXPECT_EQ(double(v[0]["seed"]), 42.0);
+    EXPECT_EQ(int(v[0]["undo"]), 1) << "an op in another letter case and an unknown op change nothing";
+    ASSERT_EQ(v[0]["hist"].size(), 1);
+    EXPECT_EQ(v[0]["hist"][0]["what"].toString(), "Regen");
+    EXPECT_EQ(double(v[0]["hist"][0]["seed"]), 7.0);
+
+    // The entry's acid list is the seed-7 pattern: scaleCount × oct + note, -99 for a rest.
+    const auto pattern = runHost({ "pattern", "--seed", "7" });
+    ASSERT_EQ(pattern.exitCode, 0) << pattern.output;
+    const juce::var p = juce::JSON::parse(pattern.output);
+    juce::Array<juce::var> acid;
+    for (int i = 0; i < int(p["len"]); ++i)
+    {
+        const auto& s = p["acid"][i];
+        acid.add(bool(s["on"]) ? int(p["scaleCount"]) * int(s["oct"]) + int(s["note"]) : -99);
+    }
+    EXPECT_EQ(juce::JSON::toString(v[0]["hist"][0]["acid"]), juce::JSON::toString(juce::var(acid)));
+}
+
+TEST(HostView, APageEventWhilePlayingWaitsForTheLoopStart)
+{
+    talvek::test::TempDir dir;
+    dir.file("s.json").replaceWithText(R"({"events": [
+        {"at": 0, "transport": "play"},
+        {"at": 0.3, "page": {"op": "seed", "seed": 5}},
+        {"at": 0.5, "view": true},
+        {"at": 2.5, "view": true}]})");
+    const auto r = runHost({ "view", "--seed", "7", "--script", dir.path("s.json") });
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const auto v = views(r);
+    ASSERT_EQ(v.size(), 3u);
+    EXPECT_EQ(v[0]["pending"].toString(), "Regen");
+    EXPECT_EQ(double(v[0]["seed"]), 7.0);
+    EXPECT_EQ(double(v[1]["seed"]), 5.0);
+    EXPECT_EQ(v[1]["pending"].toString(), "");
+}
+
+TEST(HostView, ActionFilesThatAreNotObjectLinesAreRefused)
+{
+    talvek::test::TempDir dir;
+    dir.file("list.txt").replaceWithText("[1, 2]\n");
+    dir.file("text.txt").replaceWithText("{\"op\": \"seed\"}\nnot json\n");
+    for (const char* name : { "list.txt", "text.txt", "none.txt" })
+    {
+        const auto r = runHost({ "view", "--actions", dir.path(name) });
+        EXPECT_EQ(r.exitCode, 2) << name << "\n" << r.output;
+        EXPECT_FALSE(r.output.trim().startsWith("{")) << name;
+    }
+}
