@@ -2,9 +2,11 @@
 // the page would send it (a line "run" or "stop" sets the transport flag the ops read), and
 // after every line the records the actions reach must stay within their ranges: the undo ring,
 // the chain, the active and pending slots, the pending kind, the drum lanes' masks and cells,
-// the root sequence, the tempo and the port settings.
+// the root sequence, the tempo and the port settings. At the end the engine view is built from
+// what the actions left, and it must show the same ranges and read back as one object.
 #include "fuzz/ProcessorFuzz.h"
 #include "state/JsonText.h"
+#include "state/VarRead.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -67,6 +69,25 @@ void checkRanges(TalvekProcessor& proc)
         check(name.isNotEmpty());
 }
 
+// The engine view of what the actions left: every list as long as what it shows, and its text
+// one JSON object again.
+void checkView(TalvekProcessor& proc)
+{
+    const juce::var v = proc.getEngineView();
+    const int undo = int(v["undo"]);
+    check(within(undo, 0, talvek::undoCapacity) && v["hist"].size() == undo);
+    check(within(v["chain"].size(), 0, talvek::chainCapacity));
+    for (const auto& slot : *v["chain"].getArray())
+        check(within(int(slot), 0, talvek::numSlots - 1));
+    check(within(int(v["active"]), -1, talvek::numSlots - 1) && within(int(v["pendingSlot"]), -1, talvek::numSlots - 1));
+    check(within(v["pat"]["acid"].size(), 1, talvek::numSteps) && v["pat"]["perc"].size() == v["pat"]["acid"].size());
+    for (const char* mask : { "mute", "hold", "drift" })
+        check((int(v["beat"][mask]) & ~0xFF) == 0);
+    const double morph = double(v["morph"]);
+    check(morph == -1.0 || (morph >= 0.0 && morph <= 1.0));
+    check(talvek::isJsonObject(talvek::parseJson(juce::JSON::toString(v, true))));
+}
+
 // Every input starts from the same instrument: a fresh engine, drum module and input list, so
 // an input does the same whenever it runs, alone or after others.
 void reset(TalvekProcessor& proc)
@@ -78,6 +99,7 @@ void reset(TalvekProcessor& proc)
         proc.engine.rng = 20951;
     }
     proc.beat.reset();
+    proc.viewMemory = {}; // the view's kept history belongs to the last input's engine
     const juce::SpinLock::ScopedLockType lock(proc.portSettings.inFilterLock);
     proc.portSettings.inputNames.clear();
     proc.portSettings.inputMasks.clear();
@@ -109,5 +131,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         proc.handleAction(talvek::parseJson(line));
         checkRanges(proc);
     }
+    checkView(proc);
     return 0;
 }
