@@ -9,14 +9,20 @@
 #include "state/VarRead.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+
+// A broken range names itself: the crash log says which record left it.
+#define check(ok) checkAt((ok), #ok, __LINE__)
 
 namespace
 {
-void check(bool ok)
+void checkAt(bool ok, const char* what, int line)
 {
-    if (!ok)
-        std::abort();
+    if (ok)
+        return;
+    std::fprintf(stderr, "ActionFuzz.cpp:%d: out of range: %s\n", line, what);
+    std::abort();
 }
 
 bool within(int v, int lo, int hi)
@@ -50,8 +56,11 @@ void checkRanges(TalvekProcessor& proc)
             check(within(b.edits[t][s].load(), -1, 2));
             check(within(b.cond[t][s].load(), 0, 7));
             check(within(b.rat[t][s].load(), 1, 4));
+            // A threshold is a draw from [0, 1) kept in single precision, which rounds the
+            // draws in the top 2^-25 to 1 (fresh lane seeds come from the system, so a run
+            // meets one now and then).
             const float lat = b.lat[t][s].load();
-            check(lat >= 0.0f && lat < 1.0f);
+            check(lat >= 0.0f && lat <= 1.0f);
         }
     }
     for (const auto& r : proc.rootSequence.rootSeq)
