@@ -77,21 +77,8 @@ int renderCommand(const Args& args)
     RenderScript script;
     if (args.has("script"))
     {
-        const juce::File file = cwd.getChildFile(args.get("script"));
-        juce::String error;
-        juce::MemoryBlock bytes;
-        bool read = false;
-        if (!file.existsAsFile())
-            error = "no script file " + file.getFullPathName();
-        else if (!talvek::readFileWithin(file, talvek::maxTextBytes, bytes))
-            error = "cannot read " + file.getFullPathName() + " (no regular file, or larger than 16 MB)";
-        else
-            read = parseRenderScript(juce::MemoryInputStream(bytes, false).readEntireStreamAsString(), sr, script, error);
-        if (!read)
-        {
-            std::cerr << "render: " << error << "\n";
+        if (!readRenderScriptFile(cwd.getChildFile(args.get("script")), sr, script, "render"))
             return 2;
-        }
     }
 
     // A view event is for the view command: a render neither stops nor cuts a block there.

@@ -1,10 +1,13 @@
 #include "host/RenderScript.h"
 
 #include "engine/PatternDna.h"
+#include "state/FileRead.h"
+#include "state/JsonText.h"
 #include "state/VarRead.h"
 
 #include <algorithm>
 #include <cmath>
+#include <iostream>
 
 const char* const renderScriptHelp =
     "render script (--script FILE): one JSON object, every key optional\n"
@@ -279,4 +282,20 @@ void ScriptedPlayHead::locate(double ppq)
     anchorPpq = ppq;
     hostSamples = setup.bpm ? juce::int64(std::llround(ppq * 60.0 / *setup.bpm * sampleRate)) : 0;
     anchorSamples = hostSamples;
+}
+
+bool readRenderScriptFile(const juce::File& file, double sampleRate, RenderScript& out, const char* command)
+{
+    juce::String error;
+    juce::MemoryBlock bytes;
+    bool read = false;
+    if (!file.existsAsFile())
+        error = "no script file " + file.getFullPathName();
+    else if (!talvek::readFileWithin(file, talvek::maxTextBytes, bytes))
+        error = "cannot read " + file.getFullPathName() + " (no regular file, or larger than 16 MB)";
+    else
+        read = parseRenderScript(juce::MemoryInputStream(bytes, false).readEntireStreamAsString(), sampleRate, out, error);
+    if (!read)
+        std::cerr << command << ": " << error << "\n";
+    return read;
 }

@@ -59,6 +59,10 @@ struct RenderScript
 // (seconds) or "sample" (samples) at the given sample rate.
 bool parseRenderScript(const juce::String& text, double sampleRate, RenderScript& out, juce::String& error);
 
+// Reads and parses a script file; on failure says why on standard error, after the command's
+// name, and returns false.
+bool readRenderScriptFile(const juce::File& file, double sampleRate, RenderScript& out, const char* command);
+
 // A host transport that follows the script: the position advances while playing, a tempo change
 // keeps the position continuous, a locate jumps.
 class ScriptedPlayHead final : public juce::AudioPlayHead

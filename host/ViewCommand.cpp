@@ -24,22 +24,6 @@ void printView(TalvekProcessor& p)
     std::cout << juce::JSON::toString(p.getEngineView(), true).toStdString() << "\n" << std::flush;
 }
 
-// The script, or false with a message.
-bool readScript(const juce::File& file, double sr, RenderScript& script)
-{
-    juce::String error;
-    juce::MemoryBlock bytes;
-    bool read = false;
-    if (!file.existsAsFile())
-        error = "no script file " + file.getFullPathName();
-    else if (!talvek::readFileWithin(file, talvek::maxTextBytes, bytes))
-        error = "cannot read " + file.getFullPathName() + " (no regular file, or larger than 16 MB)";
-    else
-        read = parseRenderScript(juce::MemoryInputStream(bytes, false).readEntireStreamAsString(), sr, script, error);
-    if (!read)
-        std::cerr << "view: " << error << "\n";
-    return read;
-}
 // The action objects of --actions, one a line (blank lines skipped), or false with a message.
 bool readActions(const juce::File& file, std::vector<juce::var>& out)
 {
@@ -80,7 +64,7 @@ int viewCommand(const Args& args)
     const int block = int(args.number("block", 512));
 
     RenderScript script;
-    if (scripted && !readScript(juce::File::getCurrentWorkingDirectory().getChildFile(args.get("script")), sr, script))
+    if (scripted && !readRenderScriptFile(juce::File::getCurrentWorkingDirectory().getChildFile(args.get("script")), sr, script, "view"))
         return 2;
 
     std::vector<juce::var> actions;
