@@ -78,6 +78,9 @@ if(TALVEK_WITH_JUCE)
   talvek_add_tests(talvek_concurrency_tests concurrency LABELS concurrency LIBS talvek)
   talvek_add_tests(talvek_state_tests state LABELS unit state LIBS talvek)
   talvek_add_tests(talvek_midi_tests midi LABELS unit midi LIBS talvek)
+  # The editor's parts that need no display: the address rules, the feedback link and the
+  # launcher with real child processes.
+  talvek_add_tests(talvek_editor_tests editor LABELS unit editor LIBS talvek)
   # The binary-data generator, checked on stand-ins of the embedded files.
   file(GLOB binarydata_fixtures ${PROJECT_SOURCE_DIR}/tests/fixtures/binarydata/*)
   set(binarydata_order index.html style.css talv.js Geist-Variable.woff2 GeistMono-Variable.woff2 OFL.txt firstproject.talvek)
