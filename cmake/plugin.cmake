@@ -63,7 +63,8 @@ target_link_libraries(talvek
   PUBLIC
     talvek_engine
     talvek_sound
-    talvek_player)
+    talvek_player
+    talvek_buildstamp)
 
 # Lets a non-plug-in executable (talvek-host, tests) use the library: it gets the library's
 # include paths and definitions, which JUCE's modules only hand to the target they are linked into.

@@ -65,6 +65,13 @@ endforeach()
 file(GLOB player_srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/processor/StepPlayer*Test.cpp
   ${PROJECT_SOURCE_DIR}/tests/processor/Sequencer*Test.cpp)
 talvek_add_test(talvek_player_tests LABELS unit player LIBS talvek_player SOURCES ${player_srcs})
+# The build stamp: the compiled one against the tree's git state, and the script that writes it
+# (unchanged tree, new commit, changed files, no git) in folders of its own.
+talvek_add_tests_per_file(stamp stamp LABELS unit stamp LIBS talvek_buildstamp)
+target_compile_definitions(stamp_BuildStampTest PRIVATE TALVEK_VERSION_TEXT="${PROJECT_VERSION}")
+add_test(NAME stamp_script COMMAND ${CMAKE_COMMAND} -DSCRIPT=${PROJECT_SOURCE_DIR}/cmake/buildstamp.cmake
+  -DWORK=${PROJECT_BINARY_DIR}/stamp-test -P ${PROJECT_SOURCE_DIR}/tests/stamp/BuildStampScript.cmake)
+set_tests_properties(stamp_script PROPERTIES LABELS "unit-stamp")
 
 if(TALVEK_WITH_JUCE)
   talvek_add_tests(talvek_processor_tests processor LABELS unit processor LIBS talvek

@@ -1,11 +1,13 @@
 // talvek-host: a headless host for TALVEK, for tests and offline work.
 #include "host/Commands.h"
 #include "host/RenderScript.h"
+#include "stamp/BuildStamp.h"
 
 #include <juce_events/juce_events.h>
 
 #include <algorithm>
 #include <iostream>
+#include <string_view>
 
 namespace
 {
@@ -61,6 +63,8 @@ const char* const usage =
     "                              and start state are built in-process and handed over as one\n"
     "                              chunk (engine actions, slots and pads stay in-process only)\n"
     "  --help                      this text\n"
+    "  --version                   alone: \"TALVEK\", the version, and the commit and date of\n"
+    "                              the build (\"+\" after the commit: built with changes)\n"
     "\n"
     "exit codes: 0 done; 1 a file could not be written, a plug-in not loaded or a check failed;\n"
     "2 the command line is wrong (an option without its value, a value that is no number or\n"
@@ -123,6 +127,13 @@ std::vector<CommandRules> commandRules()
 
 int main(int argc, char** argv)
 {
+    // The whole line or nothing: with other words it would be a command's option, which none takes.
+    if (argc == 2 && std::string_view(argv[1]) == "--version")
+    {
+        const auto& stamp = talvek::buildStamp();
+        std::cout << "TALVEK " << stamp.version << " (" << stamp.commit << ", " << stamp.date << ")\n";
+        return 0;
+    }
     const auto rules = commandRules();
     const Args args(argc, argv, rules);
     if (args.has("help") || args.words.isEmpty())

@@ -1,6 +1,7 @@
 #include "support/Fixtures.h"
 #include "support/HostRun.h"
 #include "support/TempDir.h"
+#include "stamp/BuildStamp.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -170,6 +171,12 @@ TEST(HostCommands, HelpAndErrors)
     EXPECT_NE(runHost({ "nonsense" }).exitCode, 0);
     EXPECT_NE(runHost({ "render" }).exitCode, 0); // no --out
     EXPECT_NE(runHost({ "params", "--plugin", "/nonexistent/TALVEK.vst3" }).exitCode, 0);
+
+    // The version line is the build's own stamp.
+    const auto& stamp = talvek::buildStamp();
+    const auto version = runHost({ "--version" });
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.output, juce::String("TALVEK ") + stamp.version + " (" + stamp.commit + ", " + stamp.date + ")\n");
 }
 
 namespace
@@ -260,6 +267,8 @@ TEST(HostCommands, ArgumentLinesAndExitCodes)
         { { "latents", "--seed", "4294967301" }, 0, "[[" },
         { { "state", "save", "s.bin" }, 0, "saved " },
         { { "--help" }, 0, "usage: talvek-host" },
+        { { "--version" }, 0, "TALVEK 0.2.1 (" },
+        { { "render", "--version" }, 2, "render: unknown option --version" },
         { {}, 2, "usage: talvek-host" },
     };
     talvek::test::TempDir t;
