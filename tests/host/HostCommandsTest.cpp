@@ -232,6 +232,7 @@ TEST(HostCommands, ArgumentLinesAndExitCodes)
         { { "render", "--out", "x.wav", "--seed", "1", "--seed", "2" }, 2, "--seed is given more than once" },
         { { "render", "--out", "x.wav", "--standalone", "yes" }, 2, "render: unexpected argument 'yes'" },
         { { "params", "--sr", "48000" }, 2, "params: unknown option --sr" },
+        { { "render", "--out", "x.wav", "--version" }, 2, "render: unknown option --version" },
         { { "latents" }, 2, "latents: --seed N is required" },
         { { "latents", "--seed", "abc" }, 2, "latents: --seed must be a number" },
         { { "latents", "--seed", "1", "--plugin", "x.vst3" }, 2, "latents: unknown option --plugin" },
@@ -268,7 +269,6 @@ TEST(HostCommands, ArgumentLinesAndExitCodes)
         { { "state", "save", "s.bin" }, 0, "saved " },
         { { "--help" }, 0, "usage: talvek-host" },
         { { "--version" }, 0, "TALVEK 0.2.1 (" },
-        { { "render", "--version" }, 2, "render: unknown option --version" },
         { {}, 2, "usage: talvek-host" },
     };
     talvek::test::TempDir t;
