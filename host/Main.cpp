@@ -1,7 +1,7 @@
 // talvek-host: a headless host for TALVEK, for tests and offline work.
 #include "host/Commands.h"
 #include "host/RenderScript.h"
-#include "stamp/BuildStamp.h"
+#include "editor/BuildStamp.h"
 
 #include <juce_events/juce_events.h>
 

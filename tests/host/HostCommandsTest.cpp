@@ -1,7 +1,7 @@
 #include "support/Fixtures.h"
 #include "support/HostRun.h"
 #include "support/TempDir.h"
-#include "stamp/BuildStamp.h"
+#include "editor/BuildStamp.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

@@ -1,5 +1,5 @@
 // The compiled build stamp names the commit of the tree it was built from, as git sees it now.
-#include "stamp/BuildStamp.h"
+#include "editor/BuildStamp.h"
 
 #include <gtest/gtest.h>
 
