@@ -38,6 +38,17 @@ foreach(format VST3 LV2)
     FAIL_REGULAR_EXPRESSION "Reloading plugin")
 endforeach()
 
+# What each built bundle exports: its format's entry points and the web view's child entry, which
+# the child program JUCE starts for the editor's web view calls in the bundle; nothing else.
+set(TALVEK_VST3_EXPORTS GetPluginFactory ModuleEntry ModuleExit juce_gtkWebkitMain)
+set(TALVEK_LV2_EXPORTS lv2_descriptor lv2ui_descriptor juce_gtkWebkitMain)
+foreach(format VST3 LV2)
+  string(TOLOWER ${format} name)
+  add_test(NAME host_exports_${name} COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/check-bundle-exports.sh
+    "$<GENEX_EVAL:$<TARGET_PROPERTY:talvek_${format},JUCE_PLUGIN_ARTEFACT_FILE>>" ${TALVEK_${format}_EXPORTS})
+  set_tests_properties(host_exports_${name} PROPERTIES LABELS "host")
+endforeach()
+
 # The demo that scripts/demo.sh renders: every voice plays and every note ends (from the MIDI it
 # sent), the audio is neither silent nor clipped, and the delay and reverb ring on.
 add_test(NAME host_demo COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/demo/render.sh

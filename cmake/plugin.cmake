@@ -82,11 +82,17 @@ if(TARGET talvek_LV2)
     VERBATIM)
 endif()
 
-# A plug-in bundle exports its format's entry points and nothing else. Without this, the code of
-# the static libraries inside it would be exported too, and a host that holds the same code (as
-# talvek-host does when it loads the built bundles) would bind the bundle to the host's copies.
-foreach(bundle talvek_VST3 talvek_LV2)
-  if(TARGET ${bundle})
-    target_link_options(${bundle} PRIVATE -Wl,--exclude-libs,ALL)
+# A plug-in bundle exports its format's entry points and the web view's child entry, nothing
+# else (cmake/exports/, one list per format). Without this, the code of the static libraries
+# inside it would be exported too, and a host that holds the same code (as talvek-host does when
+# it loads the built bundles) would bind the bundle to the host's copies. A version script and not
+# --exclude-libs: that hides the child entry too, which lives in the library, and no later option
+# can show it again.
+foreach(format VST3 LV2)
+  if(TARGET talvek_${format})
+    string(TOLOWER ${format} name)
+    set(map ${PROJECT_SOURCE_DIR}/cmake/exports/${name}.map)
+    target_link_options(talvek_${format} PRIVATE -Wl,--version-script=${map})
+    set_property(TARGET talvek_${format} APPEND PROPERTY LINK_DEPENDS ${map})
   endif()
 endforeach()
