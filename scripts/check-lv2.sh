@@ -108,8 +108,14 @@ waitPort talvek-dump:input || { echo "jack_midi_dump never showed its port" >&2;
 jack_connect talvek-check:out talvek-dump:input
 transport() { echo "$1" | jack_transport >/dev/null 2>&1; }
 noteOns() { grep -c 'note on' "$tmp/midi.log" || true; }
+# jalv sends the transport only once it changes (and at start only now and then), and a host
+# that has said nothing of its transport gets the internal clock: so a locate first, then the
+# count while it stands.
+transport "locate 48000"
+sleep 0.4
+standing=$(noteOns)
 sleep 0.7
-stopped=$(noteOns)
+stopped=$(( $(noteOns) - standing ))
 transport play
 sleep 1.5 # a dozen steps at the instrument's own tempo: some of them sound whatever the pattern
 rolling=$(( $(noteOns) - stopped ))
