@@ -30,8 +30,7 @@ void TalvekProcessor::captureEngineView(talvek::ViewEngineCopy& out, juce::int32
         const int count = juce::jlimit(0, talvek::undoCapacity, int(e.undoCount));
         for (int j = 0; j < count; ++j)
         {
-            // Newest first: the entry before the ring's next write, then back.
-            const auto& r = e.undoRing[size_t((e.undoHead - j + 15) % talvek::undoCapacity)];
+            const auto& r = e.undoRing[size_t(e.undoIndex(j))]; // newest first
             auto& h = out.history[size_t(j)];
             h.seed = r.seed;
             h.lat = r.lat;
