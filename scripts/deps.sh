@@ -24,6 +24,9 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
+# The page build's Node.js and npm: the ones on PATH when new enough, else Debian's.
+node_packages=$(bash "$(dirname "$0")/deps-node.sh")
+[[ -z $node_packages ]] || missing+=($node_packages)
 [[ ${#missing[@]} -eq 0 ]] && exit 0
 
 sudo=()
