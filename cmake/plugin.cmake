@@ -28,6 +28,9 @@ file(GLOB TALVEK_APP_SOURCES CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/editor/*.cpp)
 # Step playback is its own JUCE-free library (processor/CMakeLists.txt).
 list(FILTER TALVEK_APP_SOURCES EXCLUDE REGEX "/processor/StepPlayer[^/]*\\.cpp$")
+# The page's lookup lives with the page's bytes (talvek_web) or, in a program that never shows
+# the page, in talvek_no_page (cmake/web.cmake).
+list(FILTER TALVEK_APP_SOURCES EXCLUDE REGEX "/editor/(ResourceTable|NoPageResources)\\.cpp$")
 target_sources(talvek PRIVATE ${TALVEK_APP_SOURCES})
 
 # Where the feedback mail goes and under which address an update may be downloaded. Empty (the
@@ -66,13 +69,26 @@ target_link_libraries(talvek
     talvek_player
     talvek_buildstamp)
 
-# Lets a non-plug-in executable (talvek-host, tests) use the library: it gets the library's
-# include paths and definitions, which JUCE's modules only hand to the target they are linked into.
-function(talvek_use_library target)
-  target_link_libraries(${target} PRIVATE talvek)
+# Compiles a target's sources as the library's own: the library's include paths and definitions,
+# which JUCE's modules only hand to the target they are linked into.
+function(talvek_use_headers target)
   target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:talvek,INCLUDE_DIRECTORIES>)
   target_compile_definitions(${target} PRIVATE $<TARGET_PROPERTY:talvek,COMPILE_DEFINITIONS>)
   target_compile_options(${target} PRIVATE $<TARGET_PROPERTY:talvek,COMPILE_OPTIONS>)
+endfunction()
+
+# Lets a non-plug-in executable (talvek-host, tests) use the library, with the page's embedded
+# files; NO_PAGE links the lookup that finds nothing instead, for a program that never shows the
+# page and is itself a step of making the files (the default-project writer).
+function(talvek_use_library target)
+  cmake_parse_arguments(U "NO_PAGE" "" "" ${ARGN})
+  target_link_libraries(${target} PRIVATE talvek)
+  if(U_NO_PAGE)
+    target_link_libraries(${target} PRIVATE talvek_no_page)
+  else()
+    target_link_libraries(${target} PRIVATE talvek_web)
+  endif()
+  talvek_use_headers(${target})
 endfunction()
 
 # The LV2 description that JUCE writes names no address the project does not have.

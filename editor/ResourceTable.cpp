@@ -1,10 +1,68 @@
 #include "editor/ResourceTable.h"
 
+#include <BinaryData.h>
+
+#include <cstring>
+#include <iterator>
+
 namespace talvek
 {
-// The embedded files arrive with the page build; until then every request finds nothing.
-std::optional<juce::WebBrowserComponent::Resource> findPageResource(const juce::String&)
+namespace
 {
+// The type a file is served with, by the ending of its name in any case; the first row that
+// matches wins. Rows that no embedded file matches today stay, so a file added later is typed.
+const char* mimeTypeFor(const juce::String& name)
+{
+    static constexpr struct
+    {
+        const char* ending;
+        const char* type;
+    } types[] = {
+        { ".html", "text/html" },   { ".css", "text/css" },    { ".js", "text/javascript" },
+        { ".json", "application/json" }, { ".woff2", "font/woff2" }, { ".wav", "audio/wav" },
+    };
+    for (const auto& row : types)
+        if (name.endsWithIgnoreCase(row.ending))
+            return row.type;
+    return "application/octet-stream";
+}
+
+// The file name a request path asks for: the text after the first "/" up to any query, the
+// bare root meaning the page itself, and of that only the last component, since the page's
+// relative URLs ("fonts/...") name folders the table does not have.
+juce::String requestedName(const juce::String& path)
+{
+    const int slash = path.indexOfChar('/');
+    if (slash < 0)
+        return {};
+    const auto rest = path.substring(slash + 1).upToFirstOccurrenceOf("?", false, false);
+    if (rest.isEmpty())
+        return "index.html";
+    return rest.fromLastOccurrenceOf("/", false, false);
+}
+} // namespace
+
+std::optional<juce::WebBrowserComponent::Resource> findPageResource(const juce::String& path)
+{
+    const auto name = requestedName(path);
+    if (name.isEmpty())
+        return std::nullopt;
+    for (int i = 0; i < BinaryData::namedResourceListSize; ++i)
+    {
+        // Exact and case-sensitive: a request for "Index.html" names no file.
+        if (name != juce::String::fromUTF8(BinaryData::originalFilenames[i]))
+            continue;
+        int size = 0;
+        const char* bytes = BinaryData::getNamedResource(BinaryData::namedResourceList[i], size);
+        if (bytes == nullptr)
+            return std::nullopt;
+        juce::WebBrowserComponent::Resource resource;
+        resource.data.resize(size_t(size));
+        if (size > 0)
+            std::memcpy(resource.data.data(), bytes, size_t(size));
+        resource.mimeType = mimeTypeFor(name);
+        return resource;
+    }
     return std::nullopt;
 }
 } // namespace talvek
