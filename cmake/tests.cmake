@@ -88,6 +88,9 @@ if(TALVEK_WITH_JUCE)
   # The editor's parts that need no display: the address rules, the feedback link and the
   # launcher with real child processes.
   talvek_add_tests(talvek_editor_tests editor LABELS unit editor LIBS talvek)
+  # The page's files as the build embedded them, to compare the served bytes with.
+  string(JOIN "|" page_files ${TALVEK_PAGE_FILES})
+  target_compile_definitions(talvek_editor_tests PRIVATE TALVEK_PAGE_FILES="${page_files}")
   # The binary-data generator, checked on stand-ins of the embedded files.
   file(GLOB binarydata_fixtures ${PROJECT_SOURCE_DIR}/tests/fixtures/binarydata/*)
   set(binarydata_order index.html style.css talv.js Geist-Variable.woff2 GeistMono-Variable.woff2 OFL.txt firstproject.talvek)

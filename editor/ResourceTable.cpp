@@ -3,33 +3,15 @@
 #include <BinaryData.h>
 
 #include <cstring>
-#include <iterator>
 
 namespace talvek
 {
 namespace
 {
-// The type a file is served with, by the ending of its name in any case; the first row that
-// matches wins. Rows that no embedded file matches today stay, so a file added later is typed.
-const char* mimeTypeFor(const juce::String& name)
-{
-    static constexpr struct
-    {
-        const char* ending;
-        const char* type;
-    } types[] = {
-        { ".html", "text/html" },   { ".css", "text/css" },    { ".js", "text/javascript" },
-        { ".json", "application/json" }, { ".woff2", "font/woff2" }, { ".wav", "audio/wav" },
-    };
-    for (const auto& row : types)
-        if (name.endsWithIgnoreCase(row.ending))
-            return row.type;
-    return "application/octet-stream";
-}
-
 // The file name a request path asks for: the text after the first "/" up to any query, the
 // bare root meaning the page itself, and of that only the last component, since the page's
-// relative URLs ("fonts/...") name folders the table does not have.
+// relative URLs ("fonts/...") name folders the table does not have. A path without a "/" is
+// not one below the root and names nothing.
 juce::String requestedName(const juce::String& path)
 {
     const int slash = path.indexOfChar('/');
@@ -41,6 +23,24 @@ juce::String requestedName(const juce::String& path)
     return rest.fromLastOccurrenceOf("/", false, false);
 }
 } // namespace
+
+// The first row whose ending matches wins. Rows that no embedded file matches today stay, so a
+// file added later is typed.
+juce::String pageMimeType(const juce::String& fileName)
+{
+    static constexpr struct
+    {
+        const char* ending;
+        const char* type;
+    } types[] = {
+        { ".html", "text/html" },        { ".css", "text/css" },     { ".js", "text/javascript" },
+        { ".json", "application/json" }, { ".woff2", "font/woff2" }, { ".wav", "audio/wav" },
+    };
+    for (const auto& row : types)
+        if (fileName.endsWithIgnoreCase(row.ending))
+            return row.type;
+    return "application/octet-stream";
+}
 
 std::optional<juce::WebBrowserComponent::Resource> findPageResource(const juce::String& path)
 {
@@ -60,7 +60,7 @@ std::optional<juce::WebBrowserComponent::Resource> findPageResource(const juce::
         resource.data.resize(size_t(size));
         if (size > 0)
             std::memcpy(resource.data.data(), bytes, size_t(size));
-        resource.mimeType = mimeTypeFor(name);
+        resource.mimeType = pageMimeType(name);
         return resource;
     }
     return std::nullopt;

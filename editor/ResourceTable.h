@@ -12,4 +12,7 @@ namespace talvek
 // The embedded file a request path names (the path as the web view hands it, with its leading
 // "/" and any query), with its MIME type; nothing when no embedded file has that name.
 std::optional<juce::WebBrowserComponent::Resource> findPageResource(const juce::String& path);
+
+// The MIME type a file is served with, chosen by the ending of its name in any case.
+juce::String pageMimeType(const juce::String& fileName);
 } // namespace talvek
