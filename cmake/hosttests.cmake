@@ -6,7 +6,8 @@ if(TARGET talvek_host_tests)
   target_compile_definitions(talvek_host_tests PRIVATE
     TALVEK_HOST_PATH="$<TARGET_FILE:talvek-host>"
     TALVEK_VST3_PATH="$<GENEX_EVAL:$<TARGET_PROPERTY:talvek_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>"
-    TALVEK_LV2_PATH="$<GENEX_EVAL:$<TARGET_PROPERTY:talvek_LV2,JUCE_PLUGIN_ARTEFACT_FILE>>")
+    TALVEK_LV2_PATH="$<GENEX_EVAL:$<TARGET_PROPERTY:talvek_LV2,JUCE_PLUGIN_ARTEFACT_FILE>>"
+    TALVEK_PAGE_FILES="${page_files}")
   # The validator's and the soak's checks are tested on an instrument with switchable faults;
   # the hosted state forms on containers made here.
   target_sources(talvek_host_tests PRIVATE

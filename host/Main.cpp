@@ -52,6 +52,10 @@ const char* const usage =
     "        [--sr 48000] [--block 512] [--seconds S]]   prints a line at each view event\n"
     "                              and at the end (S, by default the last event's time).\n"
     "                              In-process only\n"
+    "  resource PATH [--out FILE]  the file the plug-in window's page is served for a request\n"
+    "                              path (\"/\", \"/fonts/Geist-Variable.woff2\"): its type, a\n"
+    "                              tab and its size; --out FILE writes its bytes. None: \"-\"\n"
+    "                              and exit code 1\n"
     "  Every file written (chunk, project, WAV, MIDI trace) takes the old one's place only once\n"
     "  it is whole; a folder is refused and a symbolic link is written through.\n"
     "\n"
@@ -121,6 +125,7 @@ std::vector<CommandRules> commandRules()
             { "block", Option::whole, 1.0, 65536.0 },
             { "seconds", Option::number, 0.0, 86400.0 },
             help } },
+        { "resource", "'resource PATH [--out FILE]'", 1, 1, { { "out", Option::text, 0, 0, false, false, "FILE" }, help } },
     };
 }
 } // namespace
@@ -159,6 +164,8 @@ int main(int argc, char** argv)
         return latentsCommand(args);
     if (args.words[0] == "pattern")
         return patternCommand(args);
+    if (args.words[0] == "resource")
+        return resourceCommand(args);
 
     // Timers and asynchronous calls of the processor need a message manager; no display is used.
     const juce::ScopedJuceInitialiser_GUI juce;
