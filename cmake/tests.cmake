@@ -91,6 +91,13 @@ if(TALVEK_WITH_JUCE)
   # The page's files as the build embedded them, to compare the served bytes with.
   string(JOIN "|" page_files ${TALVEK_PAGE_FILES})
   target_compile_definitions(talvek_editor_tests PRIVATE TALVEK_PAGE_FILES="${page_files}")
+  # The library as a program that never shows the page links it (NO_PAGE).
+  add_executable(talvek_nopage_tests ${PROJECT_SOURCE_DIR}/tests/nopage/NoPageTest.cpp
+    ${PROJECT_SOURCE_DIR}/tests/support/JuceTestMain.cpp)
+  talvek_use_library(talvek_nopage_tests NO_PAGE)
+  target_include_directories(talvek_nopage_tests PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(talvek_nopage_tests PRIVATE GTest::gtest talvek_warnings)
+  gtest_discover_tests(talvek_nopage_tests DISCOVERY_MODE PRE_TEST PROPERTIES LABELS "unit-editor")
   # The binary-data generator, checked on stand-ins of the embedded files.
   file(GLOB binarydata_fixtures ${PROJECT_SOURCE_DIR}/tests/fixtures/binarydata/*)
   set(binarydata_order index.html style.css talv.js Geist-Variable.woff2 GeistMono-Variable.woff2 OFL.txt firstproject.talvek)
