@@ -72,6 +72,10 @@ target_compile_definitions(stamp_BuildStampTest PRIVATE TALVEK_VERSION_TEXT="${P
 add_test(NAME stamp_script COMMAND ${CMAKE_COMMAND} -DSCRIPT=${PROJECT_SOURCE_DIR}/cmake/buildstamp.cmake
   -DWORK=${PROJECT_BINARY_DIR}/stamp-test -P ${PROJECT_SOURCE_DIR}/tests/stamp/BuildStampScript.cmake)
 set_tests_properties(stamp_script PROPERTIES LABELS "unit-stamp")
+# Which Node.js and npm the package stage installs, and which it leaves alone.
+add_test(NAME tools_deps_node COMMAND bash ${PROJECT_SOURCE_DIR}/tests/tools/deps-node-test.sh
+  ${PROJECT_SOURCE_DIR}/scripts/deps-node.sh)
+set_tests_properties(tools_deps_node PROPERTIES LABELS "unit-tools")
 
 if(TALVEK_WITH_JUCE)
   talvek_add_tests(talvek_processor_tests processor LABELS unit processor LIBS talvek
