@@ -108,5 +108,13 @@ if(TALVEK_WITH_JUCE)
   list(TRANSFORM binarydata_order PREPEND ${PROJECT_SOURCE_DIR}/tests/fixtures/binarydata/)
   juce_add_binary_data(talvek_binarydata_fixture SOURCES ${binarydata_order})
   talvek_add_tests(talvek_tool_tests tools LABELS unit tools LIBS talvek_binarydata_fixture)
+  # The default project: the built file, and the writer run on good and broken preset files.
+  talvek_add_tests(talvek_firstproject_tests firstproject LABELS unit firstproject LIBS talvek)
+  target_sources(talvek_firstproject_tests PRIVATE ${PROJECT_SOURCE_DIR}/tools/firstproject/PresetForm.cpp)
+  add_dependencies(talvek_firstproject_tests talvek_firstproject)
+  target_compile_definitions(talvek_firstproject_tests PRIVATE
+    TALVEK_FIRSTPROJECT_FILE="${TALVEK_FIRSTPROJECT_FILE}"
+    TALVEK_FIRSTPROJECT_PRESET="${TALVEK_FIRSTPROJECT_PRESET}"
+    TALVEK_FIRSTPROJECT_TOOL="$<TARGET_FILE:talvek-firstproject>")
   include(cmake/hosttests.cmake)
 endif()
