@@ -8,8 +8,7 @@
 #
 # A program that never shows the page links talvek_no_page instead (talvek_use_library NO_PAGE).
 # The default project, the seventh file, is made by a build step of its own; it names its
-# output in TALVEK_FIRSTPROJECT_FILE (set before this file is included). Until it does, a
-# stand-in from the test fixtures is embedded.
+# output in TALVEK_FIRSTPROJECT_FILE (cmake/firstproject.cmake, included before this file).
 
 set(TALVEK_WEB_DIR ${PROJECT_SOURCE_DIR}/web)
 set(TALVEK_WEB_OUT ${PROJECT_BINARY_DIR}/web)
@@ -70,10 +69,8 @@ add_custom_command(OUTPUT ${page_fonts}
   COMMENT "Copying the page's fonts and their licence"
   VERBATIM)
 
-if(TALVEK_FIRSTPROJECT_FILE)
-  set(TALVEK_PAGE_FIRSTPROJECT ${TALVEK_FIRSTPROJECT_FILE})
-else()
-  set(TALVEK_PAGE_FIRSTPROJECT ${PROJECT_SOURCE_DIR}/tests/fixtures/binarydata/firstproject.talvek)
+if(NOT TALVEK_FIRSTPROJECT_FILE)
+  message(FATAL_ERROR "cmake/firstproject.cmake must be included before cmake/web.cmake")
 endif()
 
 # The seven files in table order: the order of BinaryData::namedResourceList.
@@ -84,7 +81,7 @@ set(TALVEK_PAGE_FILES
   ${TALVEK_WEB_OUT}/Geist-Variable.woff2
   ${TALVEK_WEB_OUT}/GeistMono-Variable.woff2
   ${TALVEK_WEB_OUT}/OFL.txt
-  ${TALVEK_PAGE_FIRSTPROJECT})
+  ${TALVEK_FIRSTPROJECT_FILE})
 juce_add_binary_data(talvek_web SOURCES ${TALVEK_PAGE_FILES})
 target_sources(talvek_web PRIVATE ${PROJECT_SOURCE_DIR}/editor/ResourceTable.cpp)
 target_include_directories(talvek_web PRIVATE $<TARGET_PROPERTY:talvek_web,INTERFACE_INCLUDE_DIRECTORIES>)
