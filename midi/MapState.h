@@ -1,7 +1,8 @@
 #pragma once
-// The live MIDI map: one map code per map key (-1 unmapped), and the counter that tells the page
-// the map changed. The audio thread reads single entries while the message thread or a state
-// load writes them one at a time, so every entry is an atomic of its own.
+// The live MIDI map: one map code per map key (-1 unmapped), the counter that tells the page the
+// map changed, and what the last completed learn bound (for the page's message). The audio
+// thread reads single entries while the message thread or a state load writes them one at a
+// time, so every entry is an atomic of its own.
 
 #include "midi/MidiMap.h"
 
@@ -21,5 +22,9 @@ struct MapState
 
     std::array<std::atomic<int32_t>, mapKeys> midiMap;
     std::atomic<int32_t> mapRevision { 0 }; // bumped on every change of midiMap
+    // Bumped on every completed learn, before mapRevision, so a reader that takes the counter
+    // first and then the revision never pairs a new map with an old learn.
+    std::atomic<int32_t> learnCounter { 0 };
+    juce::String lastLearned; // "target|key" of the last completed learn; message thread only
 };
 } // namespace talvek

@@ -115,6 +115,7 @@ juce::var TalvekProcessor::getEngineView()
     r.clockRunning = sequencer.clockRunning();
 
     talvek::ViewExtras extras;
+    extras.update = updateInfo;
     extras.lfoDraw = getLfoDraw();
     if (isStandalone)
     {

@@ -225,6 +225,10 @@ public:
     void captureEngineView(talvek::ViewEngineCopy& out, juce::int32 keptHistoryKey);
     // The hardware port manager's state as the view shows it; before the first scan, the default.
     talvek::PortStatus getPortStatus() const;
+    // The newer version on offer ({v, url, note}), void when none is known; message thread. The
+    // engine view shows it and the page's Download button opens its url.
+    const juce::var& getUpdateInfo() const noexcept { return updateInfo; }
+    void setUpdateInfo(const juce::var& info) { updateInfo = info; }
 
     // The one instance in the process that owns the Launchpad ports (null when none).
     static std::atomic<TalvekProcessor*> lpOwner;
@@ -339,6 +343,8 @@ public:
                                     lfoPosition, lfoOffsets } } };
 
 private:
+    juce::var updateInfo; // message thread
+
     void buildIndexTables();
 
     // Stages of processBlock before the engine lock (processor/BlockProcess.cpp).

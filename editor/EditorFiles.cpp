@@ -1,0 +1,34 @@
+// The editor's parts that belong to the files and the standalone window: MIDI-file export,
+// project files and the project library with autosave, slot files, recording, and the standalone
+// window's ops. Each is a named place the page's events and the editor's life already reach;
+// until those parts arrive they do nothing.
+#include "editor/TalvekEditor.h"
+
+void TalvekEditor::onMidiEvent(juce::var) {}
+
+void TalvekEditor::onProjectEvent(juce::var payload)
+{
+    onProject(payload);
+}
+
+void TalvekEditor::onProject(const juce::var&) {}
+
+void TalvekEditor::onRecordEvent(juce::var) {}
+
+// The recording time for the page.
+void TalvekEditor::sendRecord() {}
+
+void TalvekEditor::finishRecording(bool) {}
+
+// Standalone: the project library, its autosave and the file-open hook.
+void TalvekEditor::startLibrary() {}
+void TalvekEditor::stopLibrary() {}
+void TalvekEditor::checkAutosave() {}
+
+// Standalone window: "maximize", "drag-start" and "drag", and the shadow after a resize. The
+// page's "audio" and "close" have no receiver.
+void TalvekEditor::onWindowOp(const juce::String&, const juce::var&) {}
+void TalvekEditor::refreshShadowSoon() {}
+
+// "slotExport" and "slotImport": the slot-file dialogs.
+void TalvekEditor::onSlotFile(const juce::String&, const juce::var&) {}
