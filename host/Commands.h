@@ -14,6 +14,7 @@ int stateCommand(const Args& args);
 int projectCommand(const Args& args);
 int viewCommand(const Args& args);
 int resourceCommand(const Args& args);
+int bridgeCommand(const Args& args);
 
 namespace juce { class AudioProcessor; }
 // Applies --state FILE (a state chunk) and --project FILE to a processor before it runs. Its

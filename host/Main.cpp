@@ -56,6 +56,18 @@ const char* const usage =
     "                              path (\"/\", \"/fonts/Geist-Variable.woff2\"): its type, a\n"
     "                              tab and its size; --out FILE writes its bytes. None: \"-\"\n"
     "                              and exit code 1\n"
+    "  bridge [--standalone]       the editor's side of the page bridge, with no web view:\n"
+    "         [--seed N]           reads JSON lines {\"event\": NAME, \"payload\": OBJECT}\n"
+    "         [--state FILE | --project FILE]   (one of the page's nine events),\n"
+    "         [--sr 48000] [--block 512]        {\"ticks\": N} (editor ticks, each with two\n"
+    "         [--hidden]           housekeeping ticks and 1000/30 ms of the view's clock) and\n"
+    "         [--feedback-address ADDR]         {\"render\": SECONDS} (audio, both timers at\n"
+    "         [--site-root URL]    their rates of rendered time); writes {\"init\": OBJECT},\n"
+    "         [--update JSON]      then {\"event\", \"payload\"} for every event sent,\n"
+    "                              {\"size\": [W, H]} and {\"desktop\": {\"open\": URL}}.\n"
+    "                              --hidden: the page is not shown and gets nothing;\n"
+    "                              --update sets the update on offer ({v, url, note}).\n"
+    "                              A bad line: exit 2, \"line N: ...\" on stderr. In-process only\n"
     "  Every file written (chunk, project, WAV, MIDI trace) takes the old one's place only once\n"
     "  it is whole; a folder is refused and a symbolic link is written through.\n"
     "\n"
@@ -126,6 +138,20 @@ std::vector<CommandRules> commandRules()
             { "seconds", Option::number, 0.0, 86400.0 },
             help } },
         { "resource", "'resource PATH [--out FILE]'", 1, 1, { { "out", Option::text, 0, 0, false, false, "FILE" }, help } },
+        { "bridge",
+          "'bridge [--standalone] [--seed N] [--state FILE | --project FILE] [--hidden] [--feedback-address ADDR] [--site-root URL] [--update JSON]'",
+          0, 0,
+          { standalone,
+            seed,
+            { "state" },
+            { "project" },
+            sr,
+            { "block", Option::whole, 1.0, 65536.0 },
+            { "hidden", Option::flag },
+            { "feedback-address", Option::text, 0, 0, false, false, "ADDR" },
+            { "site-root", Option::text, 0, 0, false, false, "URL" },
+            { "update", Option::text, 0, 0, false, false, "JSON" },
+            help } },
     };
 }
 } // namespace
@@ -181,5 +207,7 @@ int main(int argc, char** argv)
         return validateCommand(args);
     if (command == "view")
         return viewCommand(args);
+    if (command == "bridge")
+        return bridgeCommand(args);
     return soakCommand(args);
 }

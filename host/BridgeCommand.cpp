@@ -1,0 +1,217 @@
+// talvek-host bridge: the editor's side of the page bridge without a web view. The in-process
+// processor and a TalvekEditor talk to a recording page; standard input plays the page and the
+// clock, one JSON line at a time, and standard output shows, one JSON line each, what the page
+// and the desktop would have been handed. Neither timer runs on its own: only input lines tick
+// them, so a run gives the same lines every time.
+//
+// Input lines: {"event": NAME, "payload": OBJECT} to the handler of NAME; {"ticks": N}, N editor
+// ticks, each after two housekeeping ticks and 1000/30 ms of the view's clock; {"render":
+// SECONDS}, that much audio in blocks of --block, with both timers at their rates of rendered
+// time. Output lines: {"init": OBJECT} first, then {"event": NAME, "payload": OBJECT} for every
+// event sent, {"size": [W, H]} at every change of the window's size and {"desktop": {"open":
+// URL}} for every address handed to the desktop.
+#include "host/Commands.h"
+#include "host/Instance.h"
+#include "host/Seed.h"
+
+#include "editor/Launcher.h"
+#include "editor/RecordingEmitter.h"
+#include "editor/TalvekEditor.h"
+#include "processor/TalvekProcessor.h"
+#include "state/VarRead.h"
+
+#include <cmath>
+#include <iostream>
+#include <string>
+
+namespace
+{
+juce::var object(std::initializer_list<std::pair<const char*, juce::var>> entries)
+{
+    juce::DynamicObject::Ptr o(new juce::DynamicObject());
+    for (const auto& [key, value] : entries)
+        o->setProperty(key, value);
+    return juce::var(o.get());
+}
+
+void printLine(const juce::var& v)
+{
+    std::cout << juce::JSON::toString(v, true).toStdString() << "\n";
+}
+
+// The desktop as this command shows it: each address a real launcher would start, as a line.
+class PrintingLauncher final : public talvek::Launcher
+{
+    void launch(const juce::String& url) override { printLine(object({ { "desktop", object({ { "open", url } }) } })); }
+};
+
+// The window's size as a host would see it change.
+class SizePrinter final : public juce::ComponentListener
+{
+    void componentMovedOrResized(juce::Component& c, bool, bool wasResized) override
+    {
+        if (wasResized)
+            printLine(object({ { "size", juce::Array<juce::var> { c.getWidth(), c.getHeight() } } }));
+    }
+};
+
+// Plays the input lines against one editor; each returns an error text, empty when taken.
+class BridgeRun
+{
+public:
+    BridgeRun(TalvekProcessor& p, TalvekEditor& e, double sampleRate, int blockSize)
+        : proc(p), editor(e), sr(sampleRate), block(blockSize)
+    {
+        proc.viewClock = [this] { return juce::uint32(juce::int64(clockMs)); };
+    }
+
+    juce::String line(const juce::String& text)
+    {
+        juce::var v;
+        if (juce::JSON::parse(text, v).failed() || !talvek::isJsonObject(v))
+            return "not a JSON object";
+        juce::String problem;
+        if (v.hasProperty("event"))
+            problem = event(v);
+        else if (v.hasProperty("ticks"))
+            problem = ticks(v["ticks"]);
+        else if (v.hasProperty("render"))
+            problem = render(v["render"]);
+        else
+            problem = "expected {\"event\", \"payload\"}, {\"ticks\": N} or {\"render\": SECONDS}";
+        // What the line posted (the processor's change message after a load) arrives before the
+        // next line, as the message loop would deliver it.
+        proc.dispatchPendingMessages();
+        std::cout << std::flush;
+        return problem;
+    }
+
+private:
+    juce::String event(const juce::var& v)
+    {
+        const auto name = v["event"].toString();
+        if (!v["event"].isString() || !juce::StringArray(TalvekEditor::pageEventNames().data(), 9).contains(name))
+            return "unknown event '" + name + "' (one of " + juce::StringArray(TalvekEditor::pageEventNames().data(), 9).joinIntoString(", ") + ")";
+        if (!talvek::isJsonObject(v["payload"]))
+            return "the payload of '" + name + "' must be a JSON object";
+        editor.handlePageEvent(name, v["payload"]);
+        return {};
+    }
+
+    juce::String ticks(const juce::var& n)
+    {
+        const auto count = talvek::finiteNumber(n);
+        if (!count || *count < 0 || *count > 1e6 || *count != std::trunc(*count) || n.isString())
+            return "\"ticks\" must be a whole number from 0 to 1000000";
+        for (int i = 0; i < int(*count); ++i)
+        {
+            proc.timerCallback();
+            proc.timerCallback();
+            clockMs += 1000.0 / 30.0;
+            editor.timerCallback();
+        }
+        return {};
+    }
+
+    juce::String render(const juce::var& seconds)
+    {
+        const auto s = talvek::finiteNumber(seconds);
+        if (!s || *s <= 0 || *s > 86400.0 || seconds.isString())
+            return "\"render\" must be a number of seconds above 0 and at most 86400";
+        const auto frames = juce::int64(std::llround(*s * sr));
+        const int channels = juce::jmax(2, proc.getTotalNumOutputChannels(), proc.getTotalNumInputChannels());
+        juce::AudioBuffer<float> buffer(channels, block);
+        juce::MidiBuffer midi;
+        for (juce::int64 done = 0; done < frames;)
+        {
+            const int n = int(juce::jmin<juce::int64>(block, frames - done));
+            buffer.setSize(channels, n, false, false, true);
+            buffer.clear();
+            midi.clear();
+            proc.processBlock(buffer, midi);
+            done += n;
+            rendered += n;
+            clockMs += double(n) * 1000.0 / sr;
+            for (; double(housekeepingTicks) * sr / 60.0 <= double(rendered); ++housekeepingTicks)
+                proc.timerCallback();
+            for (; double(editorTicks) * sr / 30.0 <= double(rendered); ++editorTicks)
+                editor.timerCallback();
+        }
+        return {};
+    }
+
+    TalvekProcessor& proc;
+    TalvekEditor& editor;
+    const double sr;
+    const int block;
+    double clockMs = 0.0;
+    juce::int64 rendered = 0, housekeepingTicks = 1, editorTicks = 1;
+};
+} // namespace
+
+int bridgeCommand(const Args& args)
+{
+    const double sr = args.number("sr", 48000.0);
+    const int block = int(args.number("block", 512));
+
+    juce::var update;
+    if (args.has("update") && (juce::JSON::parse(args.get("update"), update).failed() || !talvek::isJsonObject(update)))
+    {
+        std::cerr << "bridge: --update must be a JSON object, not '" << args.get("update") << "'\n";
+        return 2;
+    }
+
+    auto instance = makeInstance(args, sr, block);
+    auto* own = dynamic_cast<TalvekProcessor*>(instance.get());
+    if (own == nullptr)
+        return 1;
+    own->stopTimer(); // ticked by the input lines
+    instance->enableAllBuses();
+    instance->setRateAndBufferSizeDetails(sr, block);
+    instance->prepareToPlay(sr, block);
+    if (const int rc = applyStartState(*own, args); rc != 0)
+        return rc;
+    if (args.has("seed"))
+        seedProcessor(*own, args.seed("seed", 0));
+    if (args.has("update"))
+        own->setUpdateInfo(update);
+    // The loads' change messages are for a page that is not there yet: the editor starts from them.
+    own->dispatchPendingMessages();
+
+    talvek::RecordingEmitter page(!args.has("hidden"), true);
+    page.sink = [](const juce::String& name, const juce::var& payload) {
+        printLine(object({ { "event", name }, { "payload", payload } }));
+    };
+    SizePrinter sizes;
+    {
+        TalvekEditor editor(*own, page);
+        editor.stopTimer();
+        editor.setLauncher(std::make_unique<PrintingLauncher>());
+        if (args.has("feedback-address"))
+            editor.setFeedbackAddress(args.get("feedback-address"));
+        if (args.has("site-root"))
+            editor.setUpdateSiteRoot(args.get("site-root"));
+        editor.addComponentListener(&sizes);
+        printLine(object({ { "init", editor.initialisationData() } }));
+        std::cout << std::flush;
+
+        BridgeRun run(*own, editor, sr, block);
+        std::string text;
+        for (int number = 1; std::getline(std::cin, text); ++number)
+        {
+            const auto lineText = juce::String::fromUTF8(text.c_str(), int(text.size()));
+            if (lineText.trim().isEmpty())
+                continue;
+            if (const auto problem = run.line(lineText); problem.isNotEmpty())
+            {
+                std::cerr << "line " << number << ": " << problem << "\n";
+                editor.removeComponentListener(&sizes);
+                return 2;
+            }
+        }
+        editor.removeComponentListener(&sizes);
+    }
+    own->viewClock = nullptr;
+    instance->releaseResources();
+    return 0;
+}
