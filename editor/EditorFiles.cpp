@@ -24,10 +24,15 @@ void TalvekEditor::finishRecording(bool) {}
 void TalvekEditor::startLibrary() {}
 void TalvekEditor::stopLibrary() {}
 void TalvekEditor::checkAutosave() {}
+void TalvekEditor::installFileOpenHook() {}
+void TalvekEditor::releaseFileOpenHook() {}
+void TalvekEditor::onOpenFile(const juce::File&) {}
 
 // Standalone window: "maximize", "drag-start" and "drag", and the shadow after a resize. The
 // page's "audio" and "close" have no receiver.
 void TalvekEditor::onWindowOp(const juce::String&, const juce::var&) {}
+// The frameless window, once the editor sits in the app's window.
+void TalvekEditor::setUpStandaloneWindow() {}
 void TalvekEditor::refreshShadowSoon() {}
 
 // "slotExport" and "slotImport": the slot-file dialogs.

@@ -47,6 +47,7 @@ TalvekEditor::TalvekEditor(TalvekProcessor& p, talvek::PageEmitter* given)
     {
         libraryMode = true;
         startLibrary();
+        installFileOpenHook();
     }
     processor.addChangeListener(this);
     startTimerHz(30);
@@ -57,7 +58,10 @@ TalvekEditor::~TalvekEditor()
     stopTimer();
     finishRecording(false);
     if (libraryMode)
+    {
         stopLibrary();
+        releaseFileOpenHook();
+    }
     processor.removeChangeListener(this);
     // A learn still armed would bind the next controller to a window that is gone.
     processor.learnResult.exchange(-1);
@@ -81,6 +85,8 @@ std::optional<juce::WebBrowserComponent::Resource> TalvekEditor::provideResource
 
 void TalvekEditor::parentHierarchyChanged()
 {
+    if (isStandalone && !framelessDone)
+        setUpStandaloneWindow();
     startViewWhenShown();
 }
 

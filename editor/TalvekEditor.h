@@ -76,6 +76,10 @@ public:
     // Sees every page event before its handler (tests and tools watch the bridge with it).
     std::function<void(const juce::String& name, const juce::var& payload)> pageEventHook;
 
+    // A project file the desktop asks the standalone app to open. The hook that calls it holds
+    // the editor weakly and does nothing once the editor is gone.
+    void onOpenFile(const juce::File& file);
+
     // Pushes: each sends only what changed since the page last saw it.
     void sendEngine();
     void sendMap();
@@ -114,6 +118,9 @@ private:
     // What the project files, the library and the standalone window fill in later.
     void startLibrary();
     void stopLibrary();
+    void installFileOpenHook();
+    void releaseFileOpenHook();
+    void setUpStandaloneWindow();
     void finishRecording(bool report);
     void checkAutosave();
     void refreshShadowSoon();
