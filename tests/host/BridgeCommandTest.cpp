@@ -157,3 +157,17 @@ TEST(HostBridge, ABadLineStopsWithExitCode2AndItsNumber)
         EXPECT_EQ(kinds(r), juce::StringArray({ "init", "size" })) << c.line; // what came before still ran
     }
 }
+
+TEST(HostBridge, AStartStateIsWhatTheInitialisationDataShowsAndSendsNoState)
+{
+    talvek::test::TempDir t;
+    const auto project = t.file("start.talvek");
+    ASSERT_EQ(runHost({ "project", "save", project.getFullPathName() }).exitCode, 0);
+    const auto saved = juce::JSON::parse(project.loadFileAsString());
+    const auto r = bridge({ R"({"ticks": 1})" }, { "--project", project.getFullPathName() });
+    ASSERT_EQ(r.exitCode, 0) << r.error;
+    // The load's change message came before the page: the editor starts from it, once.
+    EXPECT_EQ(kinds(r), juce::StringArray({ "init", "event levels" }));
+    EXPECT_EQ(juce::int64(r.lines[0]["init"]["engine"]["seed"]), juce::int64(saved["engine"]["seed"]));
+    EXPECT_EQ(juce::int64(bridge({}, { "--seed", "4242" }).lines.at(0)["init"]["engine"]["seed"]), 4242);
+}
