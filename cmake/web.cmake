@@ -29,7 +29,8 @@ message(STATUS "Page build: Node.js ${node_version} (${TALVEK_NODE})")
 
 # npm writes node_modules/.package-lock.json at every install: it stands for the whole folder,
 # so a lock newer than it (or no folder at all) installs again. The files in the folder keep
-# the fixed times npm gives packaged files, so they can only be by-products.
+# the fixed times npm gives packaged files, so they can only be by-products. Every build folder
+# shares web/node_modules: cmake/npm-ci.cmake installs under a lock and only when still due.
 set(npm_stamp ${TALVEK_WEB_DIR}/node_modules/.package-lock.json)
 set(geist ${TALVEK_WEB_DIR}/node_modules/geist)
 set(npm_files
@@ -39,8 +40,7 @@ set(npm_files
   ${geist}/LICENSE.txt)
 add_custom_command(OUTPUT ${npm_stamp}
   BYPRODUCTS ${npm_files}
-  COMMAND ${TALVEK_NPM} ci --no-audit --no-fund --loglevel=error
-  WORKING_DIRECTORY ${TALVEK_WEB_DIR}
+  COMMAND ${CMAKE_COMMAND} -DNPM=${TALVEK_NPM} -DWEB=${TALVEK_WEB_DIR} -P ${PROJECT_SOURCE_DIR}/cmake/npm-ci.cmake
   DEPENDS ${TALVEK_WEB_DIR}/package.json ${TALVEK_WEB_DIR}/package-lock.json ${TALVEK_WEB_DIR}/.npmrc
   COMMENT "Installing the page's pinned packages (npm ci)"
   VERBATIM)
