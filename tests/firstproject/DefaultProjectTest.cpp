@@ -130,7 +130,9 @@ TEST(DefaultProject, SetsEveryParameterOfAProject)
     const juce::var project = builtProject();
     TalvekProcessor fresh;
     juce::StringArray expected, written;
-    for (const auto& prop : fresh.getProject()["params"].getDynamicObject()->getProperties())
+    // Held: a range over a temporary's member would outlive the temporary.
+    const juce::var freshProject = fresh.getProject();
+    for (const auto& prop : freshProject["params"].getDynamicObject()->getProperties())
         expected.add(prop.name.toString());
     for (const auto& prop : project["params"].getDynamicObject()->getProperties())
         written.add(prop.name.toString());

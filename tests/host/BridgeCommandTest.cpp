@@ -33,7 +33,7 @@ BridgeRun bridge(const juce::StringArray& input, const juce::StringArray& args =
         EXPECT_TRUE(juce::JSON::parse(line, v).wasOk() && v.isObject()) << line.substring(0, 200);
         r.lines.push_back(v);
     }
-    r.error = err.loadFileAsString();
+    r.error = withoutJuceBanner(err.loadFileAsString());
     return r;
 }
 

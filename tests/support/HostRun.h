@@ -9,6 +9,13 @@ struct HostResult
     juce::String output;
 };
 
+// A debug build of JUCE announces its version on standard error at start-up; that line is the
+// library's, not the host's output.
+inline juce::String withoutJuceBanner(const juce::String& text)
+{
+    return text.startsWith("JUCE v") ? text.fromFirstOccurrenceOf("\n", false, false) : text;
+}
+
 // Runs a command line and collects its standard output and error together.
 inline HostResult runCommand(const juce::StringArray& cmd, int timeoutMs = 120000)
 {
@@ -16,11 +23,7 @@ inline HostResult runCommand(const juce::StringArray& cmd, int timeoutMs = 12000
     HostResult r;
     if (!p.start(cmd, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
         return r;
-    r.output = p.readAllProcessOutput();
-    // A debug build of JUCE announces its version on standard error at start-up; that line is
-    // the library's, not the host's output.
-    if (r.output.startsWith("JUCE v"))
-        r.output = r.output.fromFirstOccurrenceOf("\n", false, false);
+    r.output = withoutJuceBanner(p.readAllProcessOutput());
     if (p.waitForProcessToFinish(timeoutMs))
         r.exitCode = int(p.getExitCode());
     return r;
