@@ -117,4 +117,5 @@ if(TALVEK_WITH_JUCE)
     TALVEK_FIRSTPROJECT_PRESET="${TALVEK_FIRSTPROJECT_PRESET}"
     TALVEK_FIRSTPROJECT_TOOL="$<TARGET_FILE:talvek-firstproject>")
   include(cmake/hosttests.cmake)
+  include(cmake/pagetests.cmake)
 endif()
