@@ -15,6 +15,8 @@ packages=(
   valgrind sox
   # lv2-dev's lv2_validate runs sord_validate, which sordi holds
   sordi
+  # the page's browser tests drive Debian's Chromium; the test driver never fetches a browser
+  chromium
   # the sanitizer and fuzzing gates (scripts/sanitize.sh, scripts/fuzz.sh): clang 22 with its
   # runtimes (AddressSanitizer, UBSan, ThreadSanitizer, RealtimeSanitizer, libFuzzer)
   clang-22 libclang-rt-22-dev
