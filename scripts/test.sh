@@ -23,6 +23,11 @@ bash "$root/scripts/build.sh"
 
 stage "ctest"
 (cd "$build" && ctest -j "$jobs" --output-on-failure --timeout 600 -LE probe)
+# The page tests' stills, for review by eye (nothing compares their pixels).
+if [[ -d $build/page-shots ]]; then
+  echo "page stills in $build/page-shots:"
+  (cd "$build/page-shots" && ls -1 -- *.png)
+fi
 
 # The same runs must give the same bytes while the code is being reshaped.
 stage "golden outputs"

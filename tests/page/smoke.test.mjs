@@ -1,0 +1,71 @@
+// The page as it starts in the plug-in window: it loads clean, listens to every native event
+// before it sends anything, and asks for its window size once, 260 ms after it started, for the
+// view the store holds.
+import { after, before, test } from "node:test";
+import assert from "node:assert/strict";
+import { launchBrowser } from "./harness/browser.mjs";
+import { initData, initWithStore } from "./harness/native.mjs";
+import { openPage } from "./harness/session.mjs";
+
+// The events the editor sends the page.
+const NATIVE_EVENTS = ["engine", "map", "levels", "param", "record", "state", "slotfile", "window", "project", "projects"];
+
+let browser;
+before(async () => {
+  browser = await launchBrowser();
+});
+after(async () => {
+  await browser.close();
+});
+
+test("the page loads and takes a still at both scales", async () => {
+  for (const scale of [1, 2]) {
+    const s = await openPage(browser, { init: initData("plugin"), scale });
+    assert.equal(await s.page.title(), "TALVEK");
+    for (const path of ["/", "/style.css", "/talv.js"]) assert.ok(s.requested.includes(path), path);
+    console.log(`still: ${await s.shot("smoke-full")}`);
+    await s.close();
+  }
+});
+
+test("every native event is listened to before the first send", async () => {
+  const s = await openPage(browser, { init: initData("plugin") });
+  await s.runFor(1000);
+  const sent = await s.sent();
+  assert.ok(sent.length > 0, "the page sent nothing");
+  const listens = await s.listens();
+  assert.deepEqual([...new Set(listens.map((l) => l.name))].sort(), [...NATIVE_EVENTS].sort());
+  for (const l of listens) assert.ok(l.seq < sent[0].seq, `"${l.name}" registered after "${sent[0].name}" went out`);
+  await s.close();
+});
+
+test('"window" size goes 260 ms after the start, for the stored view', async () => {
+  const cases = [
+    [{}, "full"],
+    [{ "talv.view": "midi" }, "midi"],
+    [{ "talv.view": "mini" }, "mini"],
+  ];
+  for (const [store, view] of cases) {
+    const s = await openPage(browser, { init: initWithStore(store), view });
+    await s.runFor(259);
+    assert.deepEqual(await s.sentNamed("window"), [], `${view}: too early`);
+    await s.runFor(1);
+    const sizes = await s.sentNamed("window");
+    assert.deepEqual(sizes.map((e) => [e.t, e.payload]), [[260, { op: "size", view }]], view);
+    await s.runFor(2000);
+    assert.equal((await s.sentNamed("window")).length, 1, `${view}: sent once`);
+    await s.close();
+  }
+});
+
+test("a pushed native event reaches the page and sends nothing back", async () => {
+  const s = await openPage(browser, { init: initData("plugin") });
+  await s.runFor(300);
+  const before = (await s.sent()).length;
+  await s.push("param", { id: "density", value: 0.25 });
+  await s.push("engine", { playing: true, seed: 42, pending: "" });
+  assert.equal(await s.page.inputValue("#density"), "0.25");
+  assert.equal(await s.page.textContent("#play"), "Stop");
+  assert.equal((await s.sent()).length, before);
+  await s.close();
+});
