@@ -16,7 +16,10 @@ test("the init data has its keys in order, in every mode", (t) => {
     assert.deepEqual(Object.keys(data), INIT_KEYS, name);
     assert.equal(data.standalone, name.startsWith("standalone"), name);
     assert.equal(data.library, data.standalone, name);
+    const dump = view(data.standalone ? "standalone" : "plugin");
+    assert.deepEqual(Object.keys(data.engine), Object.keys(dump), `${name}: the init data's engine view is the dump's`);
   }
+  assert.equal(initData("standalone-project").engine.seed, 13606, "the default project's own seed");
 });
 
 test("the standalone dump is the plug-in dump and then the standalone-only keys", () => {

@@ -52,14 +52,15 @@ if (/^\s+bridge\b/m.test(help)) {
   const state = join(fixturesDir, "state.chunk");
   host(["state", "save", state]);
   const project = join(buildDir, "generated", "firstproject.talvek");
+  // A start state keeps its own seed.
   const inits = {
-    plugin: [],
-    standalone: ["--standalone"],
+    plugin: ["--seed", SEED],
+    standalone: ["--standalone", "--seed", SEED],
     "plugin-state": ["--state", state],
     "standalone-project": ["--standalone", "--project", project],
   };
   for (const [name, args] of Object.entries(inits)) {
-    const line = firstLine(host(["bridge", "--seed", SEED, ...args], ""));
+    const line = firstLine(host(["bridge", ...args], ""));
     const prefix = '{"init": ';
     if (!line.startsWith(prefix)) throw new Error(`bridge ${args.join(" ")}: the first line is no init line`);
     write(`init-${name}.json`, line.slice(prefix.length, line.trimEnd().length - 1) + "\n");
