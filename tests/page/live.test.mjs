@@ -1,0 +1,88 @@
+// The page against the editor's own side (talvek-host bridge) over its JSON lines: the start-up,
+// a knob drag reaching the native parameter without an echo, the default project's values after
+// --project, and the page's actions answered by the engine view.
+import { after, before, test } from "node:test";
+import assert from "node:assert/strict";
+import { join } from "node:path";
+import { launchBrowser } from "./harness/browser.mjs";
+import { openLive } from "./harness/live.mjs";
+import { buildDir } from "./harness/paths.mjs";
+
+let browser;
+before(async () => {
+  browser = await launchBrowser();
+});
+after(async () => {
+  await browser.close();
+});
+
+const names = (entries) => entries.map((e) => `${e.dir} ${e.name}`);
+
+test("the start-up: one window size at 260 ms, nothing else sent, no param either way", async () => {
+  const live = await openLive(browser, { args: ["--seed", "7"] });
+  await live.runFor(1000);
+  const fromPage = live.log.filter((e) => e.dir === "page");
+  assert.deepEqual(fromPage.map((e) => [e.t, e.name, e.payload]), [[260, "window", { op: "size", view: "full" }]]);
+  assert.deepEqual(live.named("native", "param"), []);
+  assert.deepEqual(live.log.filter((e) => e.size), [], "the plug-in window is 700 high already");
+  assert.match(await live.page.textContent("#build"), /^\d+\.\d+\.\d+ · /);
+  await live.close();
+});
+
+test("a knob drag moves the native parameter in one gesture and no param comes back", async () => {
+  const live = await openLive(browser, { args: ["--seed", "7"] });
+  await live.runFor(300);
+  const box = await live.page.locator("#density").boundingBox();
+  const y = box.y + box.height / 2;
+  await live.page.mouse.move(box.x + box.width * 0.65, y);
+  await live.page.mouse.down();
+  await live.page.mouse.move(box.x + box.width * 0.3, y, { steps: 4 });
+  await live.page.mouse.up();
+  await live.pump();
+  await live.runFor(500);
+
+  const drag = live.log.filter((e) => e.dir === "page" && (e.name === "gesture" || e.name === "param"));
+  assert.ok(drag.length >= 3, names(drag).join(", "));
+  assert.deepEqual(drag[0].payload, { id: "density", on: true });
+  assert.deepEqual(drag[drag.length - 1].payload, { id: "density", on: false });
+  assert.ok(drag.slice(1, -1).every((e) => e.name === "param" && e.payload.id === "density"));
+  const last = drag[drag.length - 2].payload.value;
+  assert.deepEqual(live.named("native", "param"), [], "the page's own change is not echoed");
+  const engines = live.named("native", "engine");
+  assert.ok(engines.length > 0, "the engine view follows the moved parameter");
+  assert.ok(Math.abs(engines[engines.length - 1].payload.swayDensity - last) < 1e-6);
+  await live.close();
+});
+
+test("after --project the page shows the project's values", async () => {
+  const project = join(buildDir, "generated", "firstproject.talvek");
+  const live = await openLive(browser, { args: ["--standalone", "--project", project] });
+  await live.runFor(300);
+  assert.equal(await live.page.inputValue("#density"), "0.4");
+  assert.match(await live.page.textContent("#status"), /seed 13606/);
+  assert.deepEqual(live.named("native", "state"), [], "the load came before the page");
+  await live.close();
+});
+
+test("Play and Regen go out as actions and the engine view answers", async () => {
+  const live = await openLive(browser, { args: ["--standalone", "--seed", "7"] });
+  await live.runFor(300);
+  await live.page.click("#play");
+  await live.pump();
+  await live.render(0.2);
+  assert.deepEqual(live.named("page", "action").map((e) => e.payload), [{ op: "play" }]);
+  assert.equal(await live.page.textContent("#play"), "Stop");
+
+  await live.page.click("#play");
+  await live.pump();
+  await live.render(0.2);
+  assert.equal(await live.page.textContent("#play"), "Play");
+
+  await live.page.click("#regen");
+  await live.pump();
+  await live.runFor(100);
+  const seeds = live.named("native", "engine").map((e) => e.payload.seed);
+  assert.notEqual(seeds[seeds.length - 1], 7, "a regen while stopped takes a new seed at once");
+  assert.match(await live.page.textContent("#status"), new RegExp(`seed ${seeds[seeds.length - 1]}\\b`));
+  await live.close();
+});
