@@ -24,13 +24,21 @@ test("the bridge is JUCE's, with the init data as written and the platform", asy
     const j = window.__JUCE__;
     return {
       platform: j.initialisationData.__juce__platform,
+      events: j.initialisationData.__juce__registeredGlobalEventIds,
       probe: j.initialisationData.talv[0].probe,
       count: j.initialisationData.talv.length,
       backend: j.backend.constructor.name,
       emitByBackend: typeof j.backend.emitByBackend,
     };
   });
-  assert.deepEqual(seen, { platform: ["linux"], probe: 590266121, count: 1, backend: "Backend", emitByBackend: "function" });
+  assert.deepEqual(seen, {
+    platform: ["linux"],
+    events: ["param", "gesture", "store", "window", "action", "learn", "midi", "project", "record"],
+    probe: 590266121,
+    count: 1,
+    backend: "Backend",
+    emitByBackend: "function",
+  });
   await s.close();
 });
 

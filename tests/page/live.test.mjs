@@ -4,9 +4,11 @@
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import { join } from "node:path";
+import { spawnSync } from "node:child_process";
 import { launchBrowser } from "./harness/browser.mjs";
+import { PAGE_EVENTS } from "./harness/bridge-script.mjs";
 import { openLive } from "./harness/live.mjs";
-import { buildDir } from "./harness/paths.mjs";
+import { buildDir, hostPath } from "./harness/paths.mjs";
 
 let browser;
 before(async () => {
@@ -17,6 +19,14 @@ after(async () => {
 });
 
 const names = (entries) => entries.map((e) => `${e.dir} ${e.name}`);
+
+test("the bridge script names the events the editor listens to, in its order", () => {
+  const r = spawnSync(hostPath, ["bridge"], { input: '{"event": "none", "payload": {}}\n', encoding: "utf8" });
+  assert.equal(r.status, 2);
+  const listed = /\(one of ([^)]*)\)/.exec(r.stderr);
+  assert.ok(listed, r.stderr);
+  assert.deepEqual(listed[1].split(", "), PAGE_EVENTS);
+});
 
 test("the start-up: one window size at 260 ms, nothing else sent, no param either way", async () => {
   const live = await openLive(browser, { args: ["--seed", "7"] });
