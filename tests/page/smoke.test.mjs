@@ -3,9 +3,16 @@
 // view the store holds.
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
 import { launchBrowser } from "./harness/browser.mjs";
 import { initData, initWithStore } from "./harness/native.mjs";
 import { openPage } from "./harness/session.mjs";
+
+// A PNG's width and height, from its header.
+function pngSize(path) {
+  const bytes = readFileSync(path);
+  return [bytes.readUInt32BE(16), bytes.readUInt32BE(20)];
+}
 
 // The events the editor sends the page.
 const NATIVE_EVENTS = ["engine", "map", "levels", "param", "record", "state", "slotfile", "window", "project", "projects"];
@@ -23,7 +30,10 @@ test("the page loads and takes a still at both scales", async () => {
     const s = await openPage(browser, { init: initData("plugin"), scale });
     assert.equal(await s.page.title(), "TALVEK");
     for (const path of ["/", "/style.css", "/talv.js"]) assert.ok(s.requested.includes(path), path);
-    console.log(`still: ${await s.shot("smoke-full")}`);
+    assert.equal(await s.page.evaluate(() => matchMedia("(prefers-reduced-motion: reduce)").matches), true);
+    const still = await s.shot("smoke-full");
+    assert.deepEqual(pngSize(still), [1120 * scale, 700 * scale]);
+    console.log(`still: ${still}`);
     await s.close();
   }
 });
