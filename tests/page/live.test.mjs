@@ -1,6 +1,7 @@
 // The page against the editor's own side (talvek-host bridge) over its JSON lines: the start-up,
-// a knob drag reaching the native parameter without an echo, the default project's values after
-// --project, and the page's actions answered by the engine view.
+// a knob drag reaching the native parameter without an echo, a native parameter move reaching
+// the knob, the default project's values after --project, and the page's actions answered by
+// the engine view.
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import { join } from "node:path";
@@ -61,6 +62,23 @@ test("a knob drag moves the native parameter in one gesture and no param comes b
   const engines = live.named("native", "engine");
   assert.ok(engines.length > 0, "the engine view follows the moved parameter");
   assert.ok(Math.abs(engines[engines.length - 1].payload.swayDensity - last) < 1e-6);
+  await live.close();
+});
+
+// The bridge takes no host automation line; a preset moves the parameters from the native side
+// the same way (the editor's tick finds them moved and sends "param").
+test("a parameter moved on the native side reaches the knob and nothing goes back", async () => {
+  const live = await openLive(browser, { args: ["--seed", "7"] });
+  await live.runFor(300);
+  await live.page.evaluate(() => window.__JUCE__.backend.emitEvent("action", { op: "preset", seed: 5, p: { density: 0.2 } }));
+  await live.pump();
+  await live.runFor(500);
+  const params = live.named("native", "param").filter((e) => e.payload.id === "density");
+  assert.equal(params.length, 1);
+  assert.ok(Math.abs(params[0].payload.value - 0.2) < 1e-6);
+  assert.equal(await live.page.inputValue("#density"), "0.2");
+  const answers = live.log.filter((e) => e.dir === "page" && e.t >= params[0].t);
+  assert.deepEqual(names(answers), [], "the knob takes the value without sending it back");
   await live.close();
 });
 
