@@ -118,4 +118,6 @@ if(TALVEK_WITH_JUCE)
     TALVEK_FIRSTPROJECT_TOOL="$<TARGET_FILE:talvek-firstproject>")
   include(cmake/hosttests.cmake)
   include(cmake/pagetests.cmake)
+  # The plug-in window in a real web view under a virtual display (ctest -L webview).
+  include(cmake/webview.cmake)
 endif()

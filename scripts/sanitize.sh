@@ -71,7 +71,7 @@ export RTSAN_OPTIONS=${RTSAN_OPTIONS:-halt_on_error=1:print_stats_on_exit=1:supp
 for k in "${built[@]}"; do
   t0=$SECONDS
   case $k in
-    asan)  sel=(-LE "soak|validate") ;; # the hour-long soak and the bundle validation run in the Release stage
+    asan)  sel=(-LE "soak|validate|webview") ;; # the hour-long soak, the bundle validation and the real web views run in the Release stage
     tsan)  sel=(-L concurrency) ;;
     rtsan) sel=(-L probe) ;;
   esac

@@ -1,0 +1,74 @@
+#pragma once
+// Looks at the page inside a real web view through evaluateJavascript, as a person would: waits
+// for the page to load, then checks what it shows and that an action sent from it comes back.
+// Each step runs on the message thread; the results arrive through the view's callbacks.
+
+#include <juce_gui_extra/juce_gui_extra.h>
+
+#include <functional>
+
+namespace talvek::smoke
+{
+struct Check
+{
+    juce::String name;
+    bool ok = false;
+    juce::String seen;
+};
+
+struct Verdict
+{
+    bool loaded = false;
+    double loadSeconds = -1.0; // from the window showing to the page having loaded
+    juce::Array<Check> checks;
+    juce::String problem; // why the run stopped early, empty when it did not
+
+    bool allHold() const;
+    // One JSON line: {"ok", "loadSeconds", "checks": {name: {"ok", "seen"}}, "problem"}.
+    juce::String toJsonLine() const;
+};
+
+// The checks on what the page reports about itself, given the JSON text the probe's script
+// returns (its keys "keys", "title", "background", "fonts").
+juce::Array<Check> checkPageReport(const juce::String& reportJson);
+
+// Whether the probe's round trip saw the seed it sent come back in an "engine" event.
+Check checkSeedEcho(const juce::String& seenJson, int seedSent);
+
+// The seed the round trip sends: one the fresh instance's default is not.
+constexpr int probeSeed = 4242;
+
+class PageProbe : private juce::Timer
+{
+public:
+    // Finds the web view inside editor (it is made when the editor first shows) and reports once.
+    PageProbe(juce::Component& editor, double timeoutSeconds, std::function<void(const Verdict&)> done);
+    ~PageProbe() override;
+
+private:
+    enum class Stage
+    {
+        findView,
+        waitForLoad,
+        checkPage,
+        sendSeed,
+        waitForEcho,
+        finished
+    };
+
+    void timerCallback() override;
+    void ask(const juce::String& script, std::function<void(const juce::String&)> then);
+    void finish(const juce::String& problem = {});
+    double elapsed() const;
+
+    juce::Component& editor;
+    juce::WebBrowserComponent* view = nullptr;
+    const double timeoutSeconds;
+    std::function<void(const Verdict&)> done;
+    Stage stage = Stage::findView;
+    bool waiting = false;
+    double startMs = 0.0, echoStartMs = 0.0;
+    Verdict verdict;
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+};
+} // namespace talvek::smoke
