@@ -16,27 +16,24 @@ if(TARGET talvek_host_tests)
     ${PROJECT_SOURCE_DIR}/host/RenderScript.cpp
     ${PROJECT_SOURCE_DIR}/host/WavStream.cpp
     ${PROJECT_SOURCE_DIR}/host/DisplayHost.cpp
+    ${PROJECT_SOURCE_DIR}/host/ChildProcesses.cpp
     ${PROJECT_SOURCE_DIR}/host/GeneratorCommands.cpp
     ${PROJECT_SOURCE_DIR}/host/Seed.cpp
     ${PROJECT_SOURCE_DIR}/host/Instance.cpp
     ${PROJECT_SOURCE_DIR}/host/HostedState.cpp)
 endif()
 
-# The validator on the built bundles. The editor check needs a display, so it runs under
-# xvfb-run where that exists (elsewhere the check reports itself skipped).
-find_program(TALVEK_XVFB_RUN xvfb-run)
+# The validator on the built bundles, under a virtual display (scripts/with-display.sh): its
+# editor check opens each bundle's real editor and sees the web view's child program run.
 foreach(format VST3 LV2)
   string(TOLOWER ${format} name)
-  set(command $<TARGET_FILE:talvek-host> validate --plugin
-      "$<GENEX_EVAL:$<TARGET_PROPERTY:talvek_${format},JUCE_PLUGIN_ARTEFACT_FILE>>")
-  if(TALVEK_XVFB_RUN)
-    list(PREPEND command ${TALVEK_XVFB_RUN} -a)
-  endif()
-  add_test(NAME host_validate_${name} COMMAND ${command})
+  add_test(NAME host_validate_${name} COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/with-display.sh
+    $<TARGET_FILE:talvek-host> validate --plugin
+    "$<GENEX_EVAL:$<TARGET_PROPERTY:talvek_${format},JUCE_PLUGIN_ARTEFACT_FILE>>")
   # Every instance comes from the one scan of the bundle: a bundle loaded again into the LV2
   # world (lilv then warns that it reloads the plug-in) means the host scans per instance again.
-  set_tests_properties(host_validate_${name} PROPERTIES LABELS "host-validate" TIMEOUT 600
-    FAIL_REGULAR_EXPRESSION "Reloading plugin")
+  set_tests_properties(host_validate_${name} PROPERTIES LABELS "host-validate;webview" TIMEOUT 600
+    SKIP_RETURN_CODE 77 FAIL_REGULAR_EXPRESSION "Reloading plugin")
 endforeach()
 
 # What each built bundle exports: its format's entry points and the web view's child entry, which

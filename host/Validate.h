@@ -34,6 +34,8 @@ struct Options
     // The editor check needs a display and a message loop running on another thread than the
     // checks.
     bool editor = true;
+    // How long a bundle's editor may take, once shown, to start its web view's child program.
+    int viewChildSeconds = 15;
     double threadSeconds = 1.0;
 };
 

@@ -4,6 +4,7 @@
 // as in a host: the processor's timer ticks and the editor lives while audio is being rendered.
 #include "host/Validate.h"
 
+#include "host/ChildProcesses.h"
 #include "host/Commands.h"
 #include "host/DisplayHost.h"
 #include "host/HostInput.h"
@@ -14,6 +15,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
+#include <csignal>
 #include <cstdlib>
 #include <iostream>
 #include <thread>
@@ -478,6 +480,37 @@ Result parametersFromThread(const Factory& make, const Options& o)
                             + " values were set from another thread");
 }
 
+// The editor's web view runs in a child program that JUCE starts when the view is made, with the
+// entry it calls in the plug-in named on its command line. A bundle's editor must start one that
+// keeps running while the editor is open and is gone once it is deleted; the in-process
+// processor's editor makes no view (its child could not load the host program).
+constexpr const char* viewChildEntry = "juce_gtkWebkitMain";
+
+RunningChild waitForViewChild(int ms)
+{
+    const auto until = juce::Time::getMillisecondCounter() + juce::uint32(ms);
+    for (;;)
+    {
+        if (auto child = runningChildNaming(viewChildEntry); child.pid != 0)
+            return child;
+        if (juce::Time::getMillisecondCounter() >= until)
+            return {};
+        juce::Thread::sleep(20);
+    }
+}
+
+bool viewChildGone(int ms)
+{
+    const auto until = juce::Time::getMillisecondCounter() + juce::uint32(ms);
+    while (runningChildNaming(viewChildEntry).pid != 0)
+    {
+        if (juce::Time::getMillisecondCounter() >= until)
+            return false;
+        juce::Thread::sleep(20);
+    }
+    return true;
+}
+
 Result editorWhileAudio(const Factory& make, const Options& o)
 {
     const juce::String name = "editor while audio runs";
@@ -497,6 +530,7 @@ Result editorWhileAudio(const Factory& make, const Options& o)
     auto& p = *inst.p;
     if (!p.hasEditor())
         return skipped(name, "skipped: the plug-in has no editor");
+    const bool bundle = formatOf(p).isNotEmpty();
     prepare(p, 48000.0, 256);
 
     std::atomic<bool> stop { false }, clean { true };
@@ -519,8 +553,10 @@ Result editorWhileAudio(const Factory& make, const Options& o)
 
     juce::String fault;
     constexpr int rounds = 3;
+    int slowestChildMs = 0;
     for (int round = 0; round < rounds && fault.isEmpty(); ++round)
     {
+        const juce::String which = " (round " + juce::String(round + 1) + ")";
         juce::AudioProcessorEditor* editor = nullptr;
         onMessageThread([&] {
             if (p.getActiveEditor() != nullptr)
@@ -539,7 +575,21 @@ Result editorWhileAudio(const Factory& make, const Options& o)
                 editor->setVisible(true);
             }
         });
+        RunningChild child;
+        if (bundle && fault.isEmpty())
+        {
+            const auto shown = juce::Time::getMillisecondCounter();
+            child = waitForViewChild(o.viewChildSeconds * 1000);
+            if (child.pid == 0)
+                fault = "no web view child (a process naming " + juce::String(viewChildEntry) + ") within "
+                        + juce::String(o.viewChildSeconds) + " s of showing the editor" + which;
+            slowestChildMs = std::max(slowestChildMs, int(juce::Time::getMillisecondCounter() - shown));
+        }
         settle(700);
+        if (bundle && child.pid != 0 && runningChildNaming(viewChildEntry).pid != child.pid)
+            fault = "the web view's child (pid " + juce::String(child.pid) + ") ended while the editor was open" + which;
+        else if (!bundle && runningChildNaming(viewChildEntry).pid != 0)
+            fault = "the in-process editor started a web view child" + which;
         // The host tells the processor before it deletes the editor, as the wrappers do.
         onMessageThread([&] {
             if (editor != nullptr)
@@ -547,6 +597,8 @@ Result editorWhileAudio(const Factory& make, const Options& o)
             delete editor;
         });
         settle(150);
+        if (bundle && fault.isEmpty() && !viewChildGone(5000))
+            fault = "the web view's child still runs 5 s after its editor was deleted" + which;
     }
     stop = true;
     audio.join();
@@ -558,6 +610,8 @@ Result editorWhileAudio(const Factory& make, const Options& o)
         return failed(name, badSample);
     juce::String detail = "created and destroyed " + juce::String(rounds) + " times while " + juce::String(blocks.load())
                           + " blocks were rendered on another thread";
+    if (bundle)
+        detail << "; its web view's child ran each time, the slowest seen " << slowestChildMs << " ms after showing";
     if (const int errors = ignoredDisplayErrors(); errors > 0)
         detail << " (" << errors << " X errors ignored)";
     return passed(name, detail);
@@ -607,7 +661,12 @@ int validateCommand(const Args& args)
     o.seed = args.seed("seed", 1);
     o.editor = !args.has("no-editor");
     if (o.editor)
+    {
         prepareDisplayForPluginWindows();
+        // A web view whose child program has died is written to through a closed pipe: as hosts
+        // do, the host lives on, so the editor check can say what went wrong.
+        std::signal(SIGPIPE, SIG_IGN);
+    }
     // The bundle is found once, here on the message thread; every check's instances come from it.
     InstanceMaker maker(args);
     const validate::Factory make = [&maker] { return maker.make(48000.0, 512); };
