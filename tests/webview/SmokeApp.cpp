@@ -45,6 +45,11 @@ public:
         home.createDirectory();
         setenv("HOME", home.getFullPathName().toRawUTF8(), 1);
 
+        if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        {
+            report({ false, -1.0, {}, "no display (run it under xvfb-run -a)" });
+            return;
+        }
         juce::AudioProcessor::setTypeOfNextNewPlugin(juce::AudioProcessor::wrapperType_Standalone);
         processor = std::make_unique<TalvekProcessor>();
         juce::AudioProcessor::setTypeOfNextNewPlugin(juce::AudioProcessor::wrapperType_Undefined);
