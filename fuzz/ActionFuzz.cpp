@@ -97,22 +97,6 @@ void checkView(TalvekProcessor& proc)
     check(talvek::isJsonObject(talvek::parseJson(juce::JSON::toString(v, true))));
 }
 
-// Every input starts from the same instrument: a fresh engine, drum module and input list, so
-// an input does the same whenever it runs, alone or after others.
-void reset(TalvekProcessor& proc)
-{
-    talvek::fuzz::beforeLoad(proc);
-    {
-        const juce::SpinLock::ScopedLockType lock(proc.engineLock);
-        proc.engine = talvek::Engine {};
-        proc.engine.rng = 20951;
-    }
-    proc.beat.reset();
-    proc.viewMemory = {}; // the view's kept history belongs to the last input's engine
-    const juce::SpinLock::ScopedLockType lock(proc.portSettings.inFilterLock);
-    proc.portSettings.inputNames.clear();
-    proc.portSettings.inputMasks.clear();
-}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -127,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return true;
     }();
     (void) ownFolder;
-    reset(proc);
+    talvek::fuzz::freshEngine(proc);
     proc.sequencer.setRunning(false);
     const auto text = juce::String::fromUTF8(reinterpret_cast<const char*>(data), int(size));
     for (const auto& line : juce::StringArray::fromLines(text))

@@ -137,6 +137,31 @@ int main(int argc, char** argv)
         all << a << "\n";
     }
     writeText("action", "all.txt", all + "run\n" + all);
+    // Page events: each of the nine as the page sends it, between ticks, and the actions through
+    // the action event.
+    const char* const pageEvents[] = {
+        R"(0 {"id":"density","value":0.8})",
+        R"(1 {"id":"density","on":true})",
+        R"(2 {"key":"talv.view","value":"midi"})",
+        R"(3 {"op":"size","view":"mini"})",
+        R"(4 {"op":"regen"})",
+        R"(5 {"op":"target","target":"density"})",
+        R"(6 {"op":"save","name":"a.mid","data":""})",
+        R"(7 {"op":"list"})",
+        R"(8 {"op":"toggle"})",
+    };
+    juce::String events;
+    n = 0;
+    for (const char* e : pageEvents)
+    {
+        writeText("bridge", "event" + juce::String(n++) + ".txt", juce::String(e) + "\ntick 2");
+        events << e << "\ntick\n";
+    }
+    writeText("bridge", "all-events.txt", events + "run\n" + events);
+    juce::String actions;
+    for (const char* a : talvek::test::pageActions)
+        actions << "4 " << a << "\n";
+    writeText("bridge", "actions.txt", actions + "tick 3\nrun\n" + actions + "tick 3");
     std::cout << "seeds in " << dir.getFullPathName() << "\n";
     return 0;
 }

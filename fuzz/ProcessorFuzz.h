@@ -31,4 +31,21 @@ inline void beforeLoad(TalvekProcessor& proc)
     const juce::SpinLock::ScopedLockType lock(proc.engineLock);
     proc.engine.rng = 20951;
 }
+
+// Before each input that acts on the instrument: a fresh engine, drum module and input list, so
+// an input does the same whenever it runs, alone or after others.
+inline void freshEngine(TalvekProcessor& proc)
+{
+    beforeLoad(proc);
+    {
+        const juce::SpinLock::ScopedLockType lock(proc.engineLock);
+        proc.engine = talvek::Engine {};
+        proc.engine.rng = 20951;
+    }
+    proc.beat.reset();
+    proc.viewMemory = {}; // the view's kept history belongs to the last input's engine
+    const juce::SpinLock::ScopedLockType lock(proc.portSettings.inFilterLock);
+    proc.portSettings.inputNames.clear();
+    proc.portSettings.inputMasks.clear();
+}
 } // namespace talvek::fuzz
