@@ -9,13 +9,13 @@ void GestureGuard::set(juce::AudioProcessorParameter& p, bool on)
     const auto it = std::find(open.begin(), open.end(), &p);
     if (on && it == open.end())
     {
-        open.push_back(&p);
-        p.beginChangeGesture();
+        if (host.begin(p))
+            open.push_back(&p);
     }
     else if (!on && it != open.end())
     {
         open.erase(it);
-        p.endChangeGesture();
+        host.end(p);
     }
 }
 
@@ -25,7 +25,7 @@ void GestureGuard::endAll()
     auto ending = std::move(open);
     open.clear();
     for (auto* p : ending)
-        p->endChangeGesture();
+        host.end(*p);
 }
 
 bool GestureGuard::isOpen(const juce::AudioProcessorParameter& p) const

@@ -4,6 +4,8 @@
 // would go on recording touch or latch automation: the guard ends every gesture it still holds
 // open when the editor goes. Message thread only.
 
+#include "processor/HostGestures.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <vector>
@@ -13,7 +15,9 @@ namespace talvek
 class GestureGuard
 {
 public:
-    GestureGuard() = default;
+    // The page's gestures among all the host sees: a value the instrument itself sends while the
+    // page drags goes into the page's gesture.
+    explicit GestureGuard(HostGestures& host) : host(host) {}
     ~GestureGuard() { endAll(); }
     GestureGuard(const GestureGuard&) = delete;
     GestureGuard& operator=(const GestureGuard&) = delete;
@@ -27,6 +31,7 @@ public:
     bool isOpen(const juce::AudioProcessorParameter& p) const;
 
 private:
-    std::vector<juce::AudioProcessorParameter*> open; // a handful at most: a drag or two
+    HostGestures& host;
+    std::vector<juce::AudioProcessorParameter*> open; // the page's: a drag or two
 };
 } // namespace talvek

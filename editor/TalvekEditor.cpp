@@ -25,6 +25,7 @@ TalvekEditor::TalvekEditor(TalvekProcessor& p, talvek::PageEmitter* given)
       feedbackAddress(talvek::feedbackAddress()),
       updateSiteRoot(talvek::updateSiteRoot()),
       launcher(std::make_unique<talvek::DesktopLauncher>()),
+      gestures(p.hostGestures),
       emitter(given),
       ownView(given == nullptr)
 {

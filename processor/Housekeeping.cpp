@@ -29,13 +29,6 @@ bool blends(int knob) noexcept
         return false;
     }
 }
-
-void tellHost(juce::RangedAudioParameter& p, float normalised)
-{
-    p.beginChangeGesture();
-    p.setValueNotifyingHost(normalised);
-    p.endChangeGesture();
-}
 } // namespace
 
 Housekeeping::Housekeeping(const Services& services) noexcept : s(services)
@@ -125,7 +118,7 @@ void Housekeeping::publishKnobs()
         const float v = p->convertTo0to1(float(k[i]));
         if (!std::isfinite(v) || std::abs(v - p->getValue()) < 0.000001f)
             continue;
-        tellHost(*p, v);
+        s.gestures.tell(*p, v);
     }
 
     const Lock lock(s.engineLock);
@@ -147,7 +140,7 @@ void Housekeeping::applyPendingValues()
         const float current = p->getValue();
         if (target == current)
             continue;
-        tellHost(*p, target);
+        s.gestures.tell(*p, target);
     }
 }
 } // namespace talvek

@@ -7,6 +7,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "processor/CrossfadeMemory.h"
+#include "processor/HostGestures.h"
 #include "processor/ParamCache.h"
 
 #include <array>
@@ -32,6 +33,7 @@ public:
         CrossfadeMemory& xfadeMemory;
         juce::AudioProcessorValueTreeState& parameters;
         const juce::Array<juce::RangedAudioParameter*>& paramList;
+        HostGestures& gestures; // how a value reaches the host
     };
     explicit Housekeeping(const Services& services) noexcept;
 

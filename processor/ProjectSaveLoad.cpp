@@ -106,13 +106,9 @@ bool TalvekProcessor::loadProject(const juce::var& project)
     in->engine = project["engine"];
     in->beat = talvek::beatImageFromVar(project["beat"]);
 
-    // Apply it whole. Each parameter reaches the host as its own gesture.
+    // Apply it whole. Each parameter reaches the host as its own gesture, or inside a drag.
     for (const auto& p : in->params)
-    {
-        p.param->beginChangeGesture();
-        p.param->setValueNotifyingHost(p.normalised);
-        p.param->endChangeGesture();
-    }
+        hostGestures.tell(*p.param, p.normalised);
     {
         const juce::ScopedLock lock(uiState.uiStoreLock);
         for (const auto& [key, value] : in->store)

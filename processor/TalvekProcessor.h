@@ -5,6 +5,7 @@
 //   keyInput      keyboard play and root input from the host's MIDI (processor/KeyboardInput.h)
 //   midiOut       the note-out queue, controllers, clock out and the block's MIDI (processor/MidiOutput.h)
 //   housekeeping  the 60 Hz timer's stages and the pending host values (processor/Housekeeping.h)
+//   hostGestures  the change gestures the host sees open, the page's drags (processor/HostGestures.h)
 //   player        step playback, one sixteenth at a time (processor/StepPlayer.h)
 //   sequencer     the transport and the step clock that drives the player (processor/Sequencer.h)
 // The plain records (MIDI map, port settings, LFO drawing, root sequence, drum slots, crossfade
@@ -24,6 +25,7 @@
 #include "processor/DrumSlots.h"
 #include "processor/EngineAction.h"
 #include "processor/Housekeeping.h"
+#include "processor/HostGestures.h"
 #include "processor/KeyboardInput.h"
 #include "processor/MidiOutput.h"
 #include "processor/ParamCache.h"
@@ -251,6 +253,7 @@ public:
 
     // Host parameters and mode: the tree is the host's; isStandalone is fixed at construction.
     juce::AudioProcessorValueTreeState parameters;
+    talvek::HostGestures hostGestures; // the gestures the host sees open (message thread)
     bool isStandalone = false;
     talvek::Recorder recorder; // fed by the audio thread, drained by its own thread
 
@@ -334,7 +337,7 @@ public:
     std::atomic<juce::int32> portSentNotes { 0 };
 
     // The timer's stages (message thread) and the pending host values that any thread leaves.
-    talvek::Housekeeping housekeeping { { engineLock, engine, cache, xfadeMemory, parameters, paramList } };
+    talvek::Housekeeping housekeeping { { engineLock, engine, cache, xfadeMemory, parameters, paramList, hostGestures } };
 
     // Step playback, on the parts above (audio thread with engineLock held).
     talvek::StepPlayer player { { engine, synth, beat, midiOut.noteQueue(), lfoTimeline, keyInput.pendingRootSlot(),
