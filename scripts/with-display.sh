@@ -12,4 +12,7 @@ if ! command -v xvfb-run >/dev/null; then
   fi
   exit 77
 fi
-exec xvfb-run -a -s "-screen 0 1280x1024x24" "$@"
+# -a takes the first display number from -n on without a lock file, and two tests that start at
+# once may both take it (the second server then fails to start): each starts its search at a
+# number of its own (-n before -a, which reads it).
+exec xvfb-run -n $((100 + $$ % 800)) -a -s "-screen 0 1280x1024x24" "$@"
