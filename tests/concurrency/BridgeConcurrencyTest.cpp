@@ -34,10 +34,13 @@ TEST(BridgeConcurrency, TicksAndPageEventsWhileTheAudioThreadRenders)
     TalvekEditor editor(proc, page);
     editor.setLauncher(std::make_unique<talvek::RecordingLauncher>());
 
-    std::atomic<bool> done { false };
+    // Both sides run until each has done its share: the audio thread at least 3000 blocks, the
+    // message thread every event several times, however a loaded machine schedules the two.
+    std::atomic<int> blocks { 0 };
+    std::atomic<bool> stop { false };
     std::thread audio([&] {
         juce::Random rng(20951);
-        for (int b = 0; b < 3000; ++b)
+        for (int b = 0; !stop.load(); ++b)
         {
             automate(*automated, rng.nextFloat());
             host.midi.clear();
@@ -46,8 +49,8 @@ TEST(BridgeConcurrency, TicksAndPageEventsWhileTheAudioThreadRenders)
                 host.midi.addEvent(juce::MidiMessage::controllerEvent(1, 20 + (b / 50) % 8, b % 128), 0);
             proc.processBlock(host.buffer, host.midi);
             host.head.advance(host.block);
+            blocks.store(b + 1);
         }
-        done = true;
     });
 
     const char* const events[][2] = {
@@ -68,8 +71,9 @@ TEST(BridgeConcurrency, TicksAndPageEventsWhileTheAudioThreadRenders)
     for (const auto& e : events)
         payloads.emplace_back(e[0], talvek::parseJson(e[1]));
 
+    const int minRounds = 4 * int(payloads.size());
     int rounds = 0;
-    for (; !done.load() && rounds < 1000000; ++rounds)
+    for (; blocks.load() < 3000 || rounds < minRounds; ++rounds)
     {
         const auto& [name, payload] = payloads[size_t(rounds) % payloads.size()];
         EXPECT_TRUE(editor.handlePageEvent(name, payload));
@@ -79,8 +83,8 @@ TEST(BridgeConcurrency, TicksAndPageEventsWhileTheAudioThreadRenders)
             editor.changeListenerCallback(nullptr); // a state load's whole picture again
         std::this_thread::yield();
     }
+    stop = true;
     audio.join();
-    EXPECT_GT(rounds, int(payloads.size()));
     EXPECT_GT(sent["engine"], 0);
     EXPECT_GT(sent["param"], 0) << "the host's automation reaches the page";
     EXPECT_GT(sent["state"], 0);
