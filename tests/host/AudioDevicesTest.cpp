@@ -90,20 +90,27 @@ TEST(AudioDevices, JackServerIsListedAndPlays)
     ASSERT_NE(jack, nullptr);
 
     // The server takes a moment to accept clients (seconds on a loaded machine: the waits end as
-    // soon as it answers); the dummy driver's ports belong to "system".
+    // soon as it answers); the dummy driver's ports belong to "system", and it registers them one
+    // at a time, so the wait is for both playback ports.
     juce::StringArray outputs;
-    for (int tries = 0; tries < 400 && !outputs.contains("system"); ++tries)
+    std::unique_ptr<juce::AudioIODevice> device;
+    for (int tries = 0; tries < 400; ++tries)
     {
         juce::Thread::sleep(50);
         jack->scanForDevices();
         outputs = jack->getDeviceNames(false);
+        if (!outputs.contains("system"))
+            continue;
+        device.reset(jack->createDevice("system", "system"));
+        if (device != nullptr && device->getOutputChannelNames().size() >= 2)
+            break;
     }
     ASSERT_TRUE(outputs.contains("system")) << "JACK lists: " << outputs.joinIntoString(", ").toStdString();
     EXPECT_TRUE(jack->getDeviceNames(true).contains("system"));
 
     // Opened as the app opens it: stereo out, the server's rate, blocks coming.
-    std::unique_ptr<juce::AudioIODevice> device(jack->createDevice("system", "system"));
     ASSERT_NE(device, nullptr);
+    ASSERT_GE(device->getOutputChannelNames().size(), 2) << "the dummy server's playback ports";
     juce::BigInteger none, stereo;
     stereo.setRange(0, 2, true);
     ASSERT_EQ(device->open(none, stereo, 48000.0, 256), juce::String()) << "JACK device did not open";
