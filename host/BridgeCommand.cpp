@@ -7,7 +7,9 @@
 // Input lines: {"event": NAME, "payload": OBJECT} to the handler of NAME; {"ticks": N}, N editor
 // ticks, each after two housekeeping ticks and 1000/30 ms of the view's clock; {"render":
 // SECONDS}, that much audio in blocks of --block, with both timers at their rates of rendered
-// time. Output lines: {"init": OBJECT} first, then {"event": NAME, "payload": OBJECT} for every
+// time; {"automate": {"id": ID, "value": PLAIN}}, the host setting a parameter to a plain value
+// (clamped into its range), as host automation does: no gesture, no notice back to the host.
+// Output lines: {"init": OBJECT} first, then {"event": NAME, "payload": OBJECT} for every
 // event sent, {"size": [W, H]} at every change of the window's size and {"desktop": {"open":
 // URL}} for every address handed to the desktop.
 #include "host/Commands.h"
@@ -77,8 +79,10 @@ public:
             problem = ticks(v["ticks"]);
         else if (v.hasProperty("render"))
             problem = render(v["render"]);
+        else if (v.hasProperty("automate"))
+            problem = automate(v["automate"]);
         else
-            problem = "expected {\"event\", \"payload\"}, {\"ticks\": N} or {\"render\": SECONDS}";
+            problem = "expected {\"event\", \"payload\"}, {\"ticks\": N}, {\"render\": SECONDS} or {\"automate\": {\"id\", \"value\"}}";
         // What the line posted (the processor's change message after a load) arrives before the
         // next line, as the message loop would deliver it.
         proc.dispatchPendingMessages();
@@ -110,6 +114,26 @@ private:
             clockMs += 1000.0 / 30.0;
             editor.timerCallback();
         }
+        return {};
+    }
+
+    juce::String automate(const juce::var& change)
+    {
+        const auto id = change["id"].toString();
+        juce::RangedAudioParameter* param = nullptr;
+        for (auto* p : proc.getParameters())
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(p); ranged != nullptr && ranged->getParameterID() == id)
+                param = ranged;
+        const auto value = talvek::finiteNumber(change["value"]);
+        if (!change["id"].isString() || param == nullptr)
+            return "\"automate\" names no parameter '" + id + "'";
+        if (!value || change["value"].isString())
+            return "\"automate\" needs a number \"value\"";
+        const auto& range = param->getNormalisableRange();
+        const float norm = param->convertTo0to1(juce::jlimit(range.start, range.end, float(*value)));
+        // As a host's automation arrives: the value and the listeners, nothing sent back.
+        param->setValue(norm);
+        param->sendValueChangedMessageToListeners(norm);
         return {};
     }
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace
 {
 struct BridgeRun
@@ -131,6 +133,26 @@ TEST(HostBridge, RenderingWhilePlayingSendsEngineViewsAndParamsComeBack)
     EXPECT_EQ(params, 0);
 }
 
+// Host automation reaches the page as one "param" on the next tick, the value clamped into the
+// parameter's range; the page's own change does not come back (above), the host's does.
+TEST(HostBridge, HostAutomationReachesThePageOnTheNextTick)
+{
+    const auto r = bridge({ R"({"ticks": 1})", R"({"automate": {"id": "density", "value": 0.25}})",
+                            R"({"automate": {"id": "steps", "value": 1000}})", R"({"ticks": 1})", R"({"ticks": 1})" });
+    ASSERT_EQ(r.exitCode, 0) << r.error;
+    std::map<juce::String, double> pushed;
+    int params = 0;
+    for (const auto& v : r.lines)
+        if (v["event"].toString() == "param")
+        {
+            ++params;
+            pushed[v["payload"]["id"].toString()] = double(v["payload"]["value"]);
+        }
+    EXPECT_EQ(params, 2);
+    EXPECT_NEAR(pushed["density"], 0.25, 1e-6);
+    EXPECT_EQ(pushed["steps"], 32.0); // the range's end
+}
+
 TEST(HostBridge, ABadLineStopsWithExitCode2AndItsNumber)
 {
     struct Case
@@ -146,6 +168,8 @@ TEST(HostBridge, ABadLineStopsWithExitCode2AndItsNumber)
         { R"({"ticks": 1.5})", "line 3: \"ticks\" must be a whole number" },
         { R"({"render": -1})", "line 3: \"render\" must be a number of seconds above 0" },
         { R"({"tick": 1})", "line 3: expected" },
+        { R"({"automate": {"id": "densty", "value": 0.5}})", "line 3: \"automate\" names no parameter 'densty'" },
+        { R"({"automate": {"id": "density", "value": "0.5"}})", "line 3: \"automate\" needs a number" },
     };
     for (const auto& c : cases)
     {
