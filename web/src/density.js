@@ -1,31 +1,22 @@
-// The density knob: a host parameter. A drag is one change gesture: "gesture" on at the press,
-// a "param" at every move, "gesture" off at the release or when the pointer is lost. A change
-// made without a drag (the keyboard) is a gesture of its own, so the host records every change
-// inside a pair.
-import { emit } from "./bridge.js";
+// The density knob of the test page, as a plain slider: a drag is one change gesture, a change
+// without one (the keyboard) a gesture of its own, and the slider repaints from the model.
+import { defOf } from "./controls/defs.js";
+import { settle } from "./controls/knobMath.js";
 
 export const DENSITY_ID = "density";
 
-function rounded(value) {
-  return Math.round(value * 10000) / 10000;
-}
-
-export function bindDensity(input, output) {
-  if (!input) return { take() {} };
+export function bindDensity(page, input, output) {
+  if (!input) return;
+  const entry = defOf(DENSITY_ID);
   let dragging = false;
 
-  const show = () => {
-    if (output) output.textContent = Number(input.value).toFixed(2);
-  };
   const begin = () => {
-    if (dragging) return;
     dragging = true;
-    emit("gesture", { id: DENSITY_ID, on: true });
+    page.gestures.begin(DENSITY_ID);
   };
   const end = () => {
-    if (!dragging) return;
     dragging = false;
-    emit("gesture", { id: DENSITY_ID, on: false });
+    page.gestures.end(DENSITY_ID);
   };
 
   input.addEventListener("pointerdown", begin);
@@ -34,23 +25,21 @@ export function bindDensity(input, output) {
   input.addEventListener("lostpointercapture", end);
   input.addEventListener("blur", end);
   input.addEventListener("input", () => {
-    show();
-    const value = rounded(Number(input.value));
+    const value = settle(entry, Number(input.value));
+    if (value === page.P[DENSITY_ID]) return;
     if (dragging) {
-      emit("param", { id: DENSITY_ID, value });
+      page.set(DENSITY_ID, value);
     } else {
-      emit("gesture", { id: DENSITY_ID, on: true });
-      emit("param", { id: DENSITY_ID, value });
-      emit("gesture", { id: DENSITY_ID, on: false });
+      page.gestures.begin(DENSITY_ID);
+      page.set(DENSITY_ID, value);
+      page.gestures.end(DENSITY_ID);
     }
+    page.scheduleRefresh();
   });
 
-  return {
-    // A value from the native side: shown, never sent back.
-    take(value) {
-      if (typeof value !== "number" || !Number.isFinite(value) || dragging) return;
-      input.value = String(rounded(value));
-      show();
-    },
-  };
+  page.addRefresher(() => {
+    const value = page.P[DENSITY_ID];
+    if (!dragging) input.value = String(value);
+    if (output) output.textContent = Number(value).toFixed(2);
+  });
 }

@@ -1,0 +1,21 @@
+// The initialisation data as the editor builds it: the first line of "talvek-host bridge" (run
+// with no input, so nothing happens after it), plug-in or standalone. null without a host.
+import { execFileSync } from "node:child_process";
+import { existsSync } from "node:fs";
+import { join } from "node:path";
+
+export function hostPath() {
+  const build = process.env.TALVEK_BUILD_DIR;
+  const host = process.env.TALVEK_HOST || (build ? join(build, "talvek-host") : "");
+  if (host && !existsSync(host)) throw new Error(`no talvek-host at ${host}`);
+  return host || null;
+}
+
+export function bridgeInit(args = []) {
+  const host = hostPath();
+  if (host === null) return null;
+  const out = execFileSync(host, ["bridge", ...args], { input: "", encoding: "utf8" });
+  return JSON.parse(out.split("\n")[0]).init;
+}
+
+export const NO_HOST = "no talvek-host (set TALVEK_HOST or TALVEK_BUILD_DIR)";
