@@ -93,7 +93,7 @@ export function takeEngine(S, P, e, hooks = {}, standalone = false) {
   }
   takeChannels(P, e.midiSetup);
   if (standalone && changed(prev, e, ["midiIns", "midiSetup"])) h("midiInputs")();
-  takeUpdate(S, e, h);
+  if (Object.prototype.hasOwnProperty.call(e, "update") && changed(prev, e, ["update"])) takeUpdate(S, e.update, h);
 }
 
 function takeTransport(S, e) {
@@ -132,9 +132,8 @@ function takeChannels(P, setup) {
   });
 }
 
-function takeUpdate(S, e, h) {
-  if (!Object.prototype.hasOwnProperty.call(e, "update")) return;
-  const u = e.update;
+// An update on offer puts its dot on the settings button, and is announced once a version.
+function takeUpdate(S, u, h) {
   if (u === null || typeof u !== "object") {
     h("update")(null);
     return;
