@@ -19,3 +19,12 @@ export function bridgeInit(args = []) {
 }
 
 export const NO_HOST = "no talvek-host (set TALVEK_HOST or TALVEK_BUILD_DIR)";
+
+// One whole run of the bridge: its init data and every line after it, for input lines given at
+// once (the bridge is deterministic, so a second run with the same options starts the same).
+export function bridgeRun(args, lines) {
+  const input = lines.map((l) => JSON.stringify(l) + "\n").join("");
+  const out = execFileSync(hostPath(), ["bridge", ...args], { input, encoding: "utf8", maxBuffer: 1 << 28 });
+  const [first, ...rest] = out.split("\n").filter((l) => l !== "").map((l) => JSON.parse(l));
+  return { init: first.init, events: rest.filter((l) => l.event) };
+}
