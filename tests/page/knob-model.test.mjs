@@ -121,3 +121,34 @@ test("every host key's value goes out as a plain value that comes back as the sa
   assert.deepEqual(back.bridge.named("param"), []);
   assert.equal(CONTROL_KEYS.length - HOST_KEYS.length, 10);
 });
+
+test("the modulation marks follow the LFOs' depths and destinations and the sway, nothing else", () => {
+  for (const [key, value, marks] of [["lfo1Depth", 0.5, 1], ["lfo2Dest", "fb", 1], ["sway", 0.2, 1], ["lfo1Rate", 4, 0], ["cutoff", 0.5, 0]]) {
+    const { page, calls } = started();
+    calls.length = 0;
+    page.set(key, value);
+    assert.equal(calls.filter(([n]) => n === "modulation").length, marks, key);
+  }
+});
+
+// [name, typed seed text, current seed, payload or null].
+const ACTIONS = [
+  ["play", "", 0, { op: "play" }],
+  ["sethome", "", 0, { op: "sethome" }],
+  ["regenDub", "", 0, { op: "regenDub" }],
+  ["seed", "zz", 0, { op: "seed", seed: 1295 }],
+  ["seed", "1Z141Z3", 0, { op: "seed", seed: 4294967295 }],
+  ["seed", "1Z141Z4", 0, null],
+  ["seed", "ZZ", 1295, null],
+  ["seed", "", 0, null],
+  ["stop", "", 0, null],
+];
+
+test("named actions go as their operation; the seed only when it names another seed", () => {
+  for (const [name, text, seed, payload] of ACTIONS) {
+    const { page, bridge } = started();
+    page.P.seed = seed;
+    assert.equal(page.runAction(name, text), payload !== null, name);
+    assert.deepEqual(bridge.named("action").map((e) => e.payload), payload ? [payload] : [], `${name} ${text}`);
+  }
+});

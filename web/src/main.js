@@ -40,8 +40,8 @@ const page = createPage({
       }
     },
     build(p) {
-      byId("play")?.addEventListener("click", () => p.action("play"));
-      byId("regen")?.addEventListener("click", () => p.action("regen"));
+      byId("play")?.addEventListener("click", () => p.runAction("play"));
+      byId("regen")?.addEventListener("click", () => p.runAction("regen"));
       bindDensity(p, byId("density"), byId("density-value"));
       showBuild(p.HOST.build);
     },

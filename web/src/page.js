@@ -8,6 +8,7 @@ import { createStatus } from "./model/status.js";
 import { createViewSizer, knownView } from "./model/viewSize.js";
 import { createRefresher } from "./model/refresh.js";
 import { createEngineState, takeEngine } from "./model/engineView.js";
+import { actionPayload } from "./model/actions.js";
 
 import { NATIVE_EVENTS } from "./events.js";
 
@@ -162,6 +163,13 @@ export function createPage({ bridge = null, initialisationData = {}, timers, war
     },
     action(op, keys = {}) {
       emit("action", { op, ...keys });
+    },
+    // A named action (a button, a key, a learned control); the seed action takes the typed text.
+    // Returns whether anything was sent.
+    runAction(name, seedText = "") {
+      const payload = actionPayload(name, { seedText, seed: P.seed });
+      if (payload !== null) emit("action", payload);
+      return payload !== null;
     },
 
     // The start-up order: listeners before anything is sent, the engine view after every control
