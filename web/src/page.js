@@ -26,7 +26,11 @@ export function hostDataOf(initialisationData) {
 
 // bridge: the page-side bridge's backend (emitEvent, addEventListener), null without a native
 // side; initialisationData: its initialisation data; timers: setTimeout, clearTimeout,
-// setInterval and requestFrame; warn: the console's warning; hooks: the DOM side (see HOOKS).
+// setInterval and requestFrame; warn: the console's warning; hooks: the DOM side, each one
+// optional and looked up when called, so a builder may fill it later (page.hooks):
+//   body(standalone), build(page), status(text, or null when the message ran out), view(id),
+//   theme(id), motion(setting or null), acid2(shown), fit(), loop(), header(), learnMarks(),
+//   map({map, learned}), maximized(on), modulation(), and the engine view's ENGINE_HOOKS.
 export function createPage({ bridge = null, initialisationData = {}, timers, warn = () => {}, hooks = {} }) {
   const HOST = hostDataOf(initialisationData);
   const standalone = HOST.standalone === true;
