@@ -50,7 +50,7 @@ test("sends are JSON text timed by the page clock; pushes go in as JSON text", a
   await s.page.evaluate(() => window.__JUCE__.backend.emitEvent("action", { op: "play" }));
   const raw = await s.page.evaluate(() => window.__talvHarness.sent.map((e) => e.text));
   assert.ok(raw.every((t) => typeof t === "string"));
-  const sent = (await s.sent()).filter((e) => e.name !== "window");
+  const sent = (await s.sent()).filter((e) => e.t >= 1000); // the page's own start-up before
   assert.deepEqual(sent.map((e) => [e.t, e.name, e.payload]), [
     [1000, "store", { key: "k", value: "v" }],
     [1025, "action", { op: "play" }],

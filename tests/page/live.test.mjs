@@ -29,11 +29,14 @@ test("the bridge script names the events the editor listens to, in its order", (
   assert.deepEqual(listed[1].split(", "), PAGE_EVENTS);
 });
 
-test("the start-up: one window size at 260 ms, nothing else sent, no param either way", async () => {
+test("the start-up: the perc store write, one window size at 260 ms, no param either way", async () => {
   const live = await openLive(browser, { args: ["--seed", "7"] });
   await live.runFor(1000);
   const fromPage = live.log.filter((e) => e.dir === "page");
-  assert.deepEqual(fromPage.map((e) => [e.t, e.name, e.payload]), [[260, "window", { op: "size", view: "full" }]]);
+  assert.deepEqual(fromPage.map((e) => [e.t, e.name, e.payload]), [
+    [0, "store", { key: "talv.perc", value: "0" }],
+    [260, "window", { op: "size", view: "full" }],
+  ]);
   assert.deepEqual(live.named("native", "param"), []);
   assert.deepEqual(live.log.filter((e) => e.size), [], "the plug-in window is 700 high already");
   assert.match(await live.page.textContent("#build"), /^\d+\.\d+\.\d+ · /);
@@ -78,7 +81,8 @@ test("a parameter moved on the native side reaches the knob and nothing goes bac
   assert.ok(Math.abs(params[0].payload.value - 0.2) < 1e-6);
   assert.equal(await live.page.inputValue("#density"), "0.2");
   const answers = live.log.filter((e) => e.dir === "page" && e.t >= params[0].t);
-  assert.deepEqual(names(answers), [], "the knob takes the value without sending it back");
+  assert.deepEqual(names(answers), ["page store"], "the knob takes the value without sending it back; the model is stored");
+  assert.equal(answers[0].payload.key, "talv.params");
   await live.close();
 });
 

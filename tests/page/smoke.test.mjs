@@ -68,14 +68,17 @@ test('"window" size goes 260 ms after the start, for the stored view', async () 
   }
 });
 
-test("a pushed native event reaches the page and sends nothing back", async () => {
+test("a pushed native event reaches the page and sends no param back", async () => {
   const s = await openPage(browser, { init: initData("plugin") });
   await s.runFor(300);
   const before = (await s.sent()).length;
   await s.push("param", { id: "density", value: 0.25 });
   await s.push("engine", { playing: true, seed: 42, pending: "" });
+  await s.runFor(17); // the knob repaints on the next frame
   assert.equal(await s.page.inputValue("#density"), "0.25");
   assert.equal(await s.page.textContent("#play"), "Stop");
-  assert.equal((await s.sent()).length, before);
+  const after = (await s.sent()).slice(before);
+  assert.deepEqual(after.map((e) => [e.name, e.payload.key]), [["store", "talv.params"]], "only the model is stored");
+  assert.equal(JSON.parse(after[0].payload.value).density, 0.25);
   await s.close();
 });
