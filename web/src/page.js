@@ -9,6 +9,7 @@ import { createViewSizer, knownView } from "./model/viewSize.js";
 import { createRefresher } from "./model/refresh.js";
 import { createEngineState, takeEngine } from "./model/engineView.js";
 import { actionPayload } from "./model/actions.js";
+import { finiteOr } from "./model/numbers.js";
 
 import { NATIVE_EVENTS } from "./events.js";
 
@@ -16,7 +17,6 @@ export const HEADER_REFRESH_MS = 500;
 
 const isObject = (v) => v !== null && typeof v === "object" && !Array.isArray(v);
 const objectOr = (v) => (isObject(v) ? v : {});
-const numberOr0 = (v) => (typeof v === "number" && Number.isFinite(v) ? v : 0);
 
 // What the native side hands the page at load: the first element of "talv", else {}.
 export function hostDataOf(initialisationData) {
@@ -106,7 +106,7 @@ export function createPage({ bridge = null, initialisationData = {}, timers, war
     engine: applyEngine,
     levels: (p) => {
       const o = objectOr(p);
-      S.levels = { lo: numberOr0(o.lo), hi: numberOr0(o.hi) };
+      S.levels = { lo: finiteOr(o.lo, 0), hi: finiteOr(o.hi, 0) };
     },
     window: (p) => hook("maximized")(objectOr(p).maximized === true),
     param: (p) => {

@@ -1,7 +1,7 @@
 // The engine view the native side pushes: what the page keeps of it and what it redraws. Only
 // what changed since the previous view is redrawn; the hooks are the drawings and rows that
 // show each part (each a no-op until its builder fills it).
-import { clamp } from "./numbers.js";
+import { clamp, finiteOr } from "./numbers.js";
 import { defOf } from "../controls/defs.js";
 import { optionIndex } from "./plainValue.js";
 
@@ -16,7 +16,7 @@ export const DEFAULT_SHAPE = Object.freeze(
 export function validShape(shape) {
   const pts = shape && Array.isArray(shape.pts) && shape.pts.length === POINTS ? shape.pts : null;
   return {
-    pts: pts ? pts.map((x) => (typeof x === "number" && Number.isFinite(x) ? clamp(x, -1, 1) : 0)) : [...DEFAULT_SHAPE],
+    pts: pts ? pts.map((x) => clamp(finiteOr(x, 0), -1, 1)) : [...DEFAULT_SHAPE],
     steps: shape !== null && typeof shape === "object" && shape.steps === true,
   };
 }
@@ -26,7 +26,6 @@ export const CHANNEL_KEYS = ["acidCh", "dubCh", "bassCh", "acid2Ch"];
 
 const text = (v) => JSON.stringify(v === undefined ? null : v);
 const changed = (prev, e, keys) => prev === null || keys.some((k) => text(prev[k]) !== text(e[k]));
-const numberOr = (v, d) => (typeof v === "number" && Number.isFinite(v) ? v : d);
 
 // What the page holds of the engine besides P: the transport, slots, chain, the root list and
 // the two drawn shapes.
@@ -70,8 +69,8 @@ export function takeEngine(S, P, e, hooks = {}, standalone = false) {
   if (typeof e.seed === "number") P.seed = e.seed;
   if (typeof e.lock === "boolean") P.lock = e.lock;
   if (Array.isArray(e.rootSeq)) {
-    S.rootList = Array.from({ length: 8 }, (_, i) => numberOr(e.rootSeq[i], -1));
-    S.rootPos = numberOr(e.rootSeqPos, -1);
+    S.rootList = Array.from({ length: 8 }, (_, i) => finiteOr(e.rootSeq[i], -1));
+    S.rootPos = finiteOr(e.rootSeqPos, -1);
   }
   takeTransport(S, e);
 
@@ -85,7 +84,7 @@ export function takeEngine(S, P, e, hooks = {}, standalone = false) {
 
   if (standalone) {
     if (changed(prev, e, ["clockPorts", "clockOpen", "clockPort"])) h("portRow")();
-    const n = numberOr(e.portNoticeN, 0);
+    const n = finiteOr(e.portNoticeN, 0);
     if (n !== 0 && n !== S.portNoticeN) {
       S.portNoticeN = n;
       if (typeof e.portNotice === "string" && e.portNotice !== "") h("status")(e.portNotice);
@@ -98,14 +97,14 @@ export function takeEngine(S, P, e, hooks = {}, standalone = false) {
 
 function takeTransport(S, e) {
   S.playing = e.playing === true;
-  S.step = numberOr(e.step, 0);
-  S.dubStep = numberOr(e.dubStep, -1);
+  S.step = finiteOr(e.step, 0);
+  S.dubStep = finiteOr(e.dubStep, -1);
   S.pending = typeof e.pending === "string" && e.pending !== "" ? e.pending : null;
   S.slotFlags = Array.from({ length: 8 }, (_, i) => Array.isArray(e.slots) && e.slots[i] === true);
-  S.activeSlot = numberOr(e.active, -1);
-  S.pendingSlot = numberOr(e.pendingSlot, -1);
+  S.activeSlot = finiteOr(e.active, -1);
+  S.pendingSlot = finiteOr(e.pendingSlot, -1);
   S.chain = Array.isArray(e.chain) ? [...e.chain] : [];
-  S.chainPos = numberOr(e.chainPos, -1);
+  S.chainPos = finiteOr(e.chainPos, -1);
 }
 
 // Steps whose change counter moved flash; a change the user did not ask for (no action was

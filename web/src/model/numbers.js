@@ -1,5 +1,10 @@
 // Number rules the page uses in more than one place, each written once.
 
+// A value read from outside as a number: a finite number, else the fallback d.
+export function finiteOr(v, d) {
+  return typeof v === "number" && Number.isFinite(v) ? v : d;
+}
+
 export function clamp(x, lo, hi) {
   return Math.min(hi, Math.max(lo, x));
 }

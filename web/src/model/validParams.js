@@ -3,9 +3,9 @@
 // no text reaches a knob's drawing and no channel 99 reaches a MIDI status byte.
 import { defOf, EXTRA_DEFAULTS } from "../controls/defs.js";
 import { encodingOf, optionIndex } from "./plainValue.js";
-import { clamp } from "./numbers.js";
+import { clamp, finiteOr } from "./numbers.js";
 
-const finite = (v) => typeof v === "number" && Number.isFinite(v);
+const finite = (v) => finiteOr(v, null) !== null;
 
 // The page's values beside the controls, with what each must be.
 const EXTRAS = { bpm: finite, seed: finite, lock: (v) => typeof v === "boolean" };
