@@ -28,6 +28,24 @@ test("a change on the native side moves the page's model and sends no param back
   assert.ok(bridge.sent.every((e) => e.name === "store" && e.payload.key === "talv.params"));
 });
 
+test("host automation reaches the model, once a tick, and nothing goes back", { skip }, () => {
+  const steps = [0.2, 0.45, 0.8];
+  const lines = steps.flatMap((v) => [{ automate: { id: "cutoff", value: v } }, { automate: { id: "every", value: 3 } }, { ticks: 1 }]);
+  const run = bridgeRun(ARGS, lines);
+  const { page, bridge, clock } = startPage(run.init);
+  clock.runFor(1000);
+  bridge.clear();
+  const seen = [];
+  for (const l of run.events) {
+    bridge.push(l.event, l.payload);
+    if (l.event === "param" && l.payload.id === "cutoff") seen.push(page.P.cutoff);
+  }
+  assert.deepEqual(seen, steps, "each value as the host set it, cut to four decimals");
+  assert.equal(page.P.every, 8);
+  assert.deepEqual(bridge.named("param"), []);
+  assert.equal(bridge.sent.length, steps.length + 1, "one store of the model per change");
+});
+
 test("a knob drag reaches the native parameter in one gesture and nothing comes back", { skip }, () => {
   const { page, bridge, clock } = startPage(bridgeInit(ARGS));
   clock.runFor(300);
