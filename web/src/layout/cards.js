@@ -4,8 +4,8 @@
 //
 // Items: { knob, size } a knob (size names in KNOB_SIZES); { seg, opts } segments (opts: the
 // option values to show, in their order, with labels, when they differ from the table's);
-// { combo, small } a pill opening the option list; { flip } a two-state button; { toggle } a text
-// toggle; { voice, name } a card title that switches its voice; { action, label } a named action's
+// { switch, label } a switch with its caption; { combo, small } a pill opening the option list; { flip } a two-state button; { toggle } a text
+// toggle; { text } a title's words; { voice, name } a card title that switches its voice; { action, label } a named action's
 // button; { place } an empty element another part of the page fills; { link } the mark joining
 // two knobs; { group, items } a titled group; { cell, items } a small titled cell inside a group;
 // { panel, label, sections, dotted } a pill opening a panel of sections [{ title, items }].
@@ -99,19 +99,19 @@ export const PANELS = Object.freeze({
 // Each container: its title row (items), then its rows, each a list of items.
 export const CARDS = Object.freeze({
   hdrBeat: { rows: [[{ toggle: "beatOn" }, BEAT_PANEL]] },
-  hdrMaster: { rows: [[k("volume", "header", "no-midi"), { switch: "sound", cls: "only-midi" }]] },
+  hdrMaster: { rows: [[k("volume", "header", "no-midi"), { switch: "sound", label: "Sound", cls: "only-midi" }]] },
   heroPattern: {
     title: [{ seg: "algo" }, FEEL_PANEL],
     rows: [[k("density", "macro"), { link: "density-color" }, k("color", "macro"), { link: "color-dubDensity" }, k("dubDensity", "macro")]],
   },
   heroDrift: {
-    title: [{ label: "Evolve" }, { place: "driftPips" }, { combo: "every" }, { place: "lfoBtn", cls: "studio-lfo" }],
+    title: [{ text: "Evolve" }, { place: "driftPips" }, { combo: "every" }, { place: "lfoBtn", cls: "studio-lfo" }],
     rows: [[k("drift", "large"), { link: "drift-gravity" }, k("gravity", "large"), k("sway", "medium"), k("energy", "medium")]],
   },
   cAcid: {
     title: [
       { voice: "acidOn", name: "Acid" }, { place: "acidTabs", cls: "acid2-shown" },
-      { label: "New", cls: "layerLabel" },
+      { text: "New", cls: "layerLabel" },
       { action: "regenRhythm", label: "Rhythm", cls: "acid1" }, { action: "regenNotes", label: "Notes", cls: "acid1" },
       { action: "regenAcid2", label: "2", cls: "acid2-shown" },
       { place: "acidDest", cls: "only-midi" },
@@ -130,7 +130,7 @@ export const CARDS = Object.freeze({
   },
   cDub: {
     title: [
-      { voice: "dubOn", name: "Chords" }, { label: "New", cls: "layerLabel" },
+      { voice: "dubOn", name: "Chords" }, { text: "New", cls: "layerLabel" },
       { action: "regenDubRhythm", label: "Rhythm" }, { action: "regenDubChords", label: "Chords" },
       { place: "dubDest", cls: "only-midi" },
     ],
@@ -142,7 +142,7 @@ export const CARDS = Object.freeze({
   cSub: {
     title: [{ voice: "bassOn", name: "Sub" }, { place: "subDest", cls: "only-midi" }, { flip: "bassWave", cls: "no-midi" }, SUB_PANEL],
     rows: [
-      [{ combo: "bassStyle", small: "Style" }, k("bassDensity")],
+      [{ cell: "Style", items: [{ combo: "bassStyle" }] }, k("bassDensity")],
       [group("Sound", [k("bassTone"), k("bassLevel")], "no-midi")],
     ],
   },
