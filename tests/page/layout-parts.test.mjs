@@ -93,3 +93,21 @@ test("the Sub panel's Out segments read On, Auto, MIDI for on, auto and off", ()
   assert.deepEqual(out.opts, [["on", "On"], ["auto", "Auto"], ["off", "MIDI"]]);
   assert.deepEqual([...DEFS.bassMode.values].sort(), out.opts.map(([v]) => v).sort());
 });
+
+test("a knob with no effect is dimmed: Cell outside Motif, Tune while the kick follows the key", () => {
+  const find = (items, key) => {
+    for (const item of items) {
+      if (item.knob === key) return item;
+      const inner = item.items ? find(item.items, key) : item.sections ? find(item.sections.flatMap((s) => s.items), key) : null;
+      if (inner) return inner;
+    }
+    return null;
+  };
+  const cell = find(CARDS.cAcid.rows.flat(), "cell");
+  const tune = find(CARDS.hdrBeat.rows.flat(), "beatTune");
+  const cases = [
+    [cell, { algo: "motif" }, false], [cell, { algo: "pulse" }, true], [cell, { algo: "walk" }, true],
+    [tune, { beatKey: true }, true], [tune, { beatKey: false }, false],
+  ];
+  for (const [item, p, dim] of cases) assert.equal(item.dim({ ...DEFAULTS, ...p }), dim, `${item.knob} ${JSON.stringify(p)}`);
+});

@@ -1,8 +1,8 @@
-// The views' heights, the V key's order, when the window is told a new size, and how the panel
-// fits a window: the scale within 0.5..2 and, maximised, the extra height shared out.
+// The views' heights, the V key's order, and how the panel fits a window: the scale within
+// 0.5..2 and, maximised, the extra height shared out.
 import test from "node:test";
 import assert from "node:assert/strict";
-import { VIEWS, viewId, viewHeight, nextView, sizeDelay, SHRINK_DELAY_MS } from "../../web/src/layout/views.js";
+import { VIEWS, viewId, viewHeight, nextView } from "../../web/src/layout/views.js";
 import { fitScale, fitLayout, centredOrigin } from "../../web/src/layout/fit.js";
 
 test("each view has its id and height; anything else is the Studio view", () => {
@@ -15,23 +15,6 @@ test("each view has its id and height; anything else is the Studio view", () => 
 
 test("V goes Studio, MIDI, Perform and back", () => {
   assert.deepEqual(["full", "midi", "mini", "junk"].map(nextView), ["midi", "mini", "full", "midi"]);
-});
-
-test("the window grows at once and shrinks after the height animation", () => {
-  const cases = [
-    // previous view, new view, delay
-    [null, "full", SHRINK_DELAY_MS], // the start: no previous height
-    ["mini", "full", 0],
-    ["midi", "full", 0],
-    ["mini", "midi", 0],
-    ["full", "midi", 260],
-    ["full", "mini", 260],
-    ["midi", "mini", 260],
-    ["full", "full", 260], // as tall: after the animation, like a shorter one
-  ];
-  for (const [from, to, delay] of cases) {
-    assert.equal(sizeDelay(from === null ? null : viewHeight(from), viewHeight(to)), delay, `${from} → ${to}`);
-  }
 });
 
 test("the scale fits the window both ways, within 0.5 and 2", () => {

@@ -10,6 +10,7 @@ import { launchBrowser } from "./harness/browser.mjs";
 import { PAGE_EVENTS } from "./harness/bridge-script.mjs";
 import { openLive } from "./harness/live.mjs";
 import { buildDir, hostPath } from "./harness/paths.mjs";
+import { seedText } from "../../web/src/model/seedText.js";
 
 let browser;
 before(async () => {
@@ -46,7 +47,7 @@ test("the start-up: the perc store write, one window size at 260 ms, no param ei
 test("a knob drag moves the native parameter in one gesture and no param comes back", async () => {
   const live = await openLive(browser, { args: ["--seed", "7"] });
   await live.runFor(300);
-  const box = await live.page.locator("#density").boundingBox();
+  const box = await live.page.locator('[data-target="k:density"] .dial').boundingBox();
   const y = box.y + box.height / 2;
   await live.page.mouse.move(box.x + box.width * 0.65, y);
   await live.page.mouse.down();
@@ -79,7 +80,7 @@ test("a parameter moved on the native side reaches the knob and nothing goes bac
   const params = live.named("native", "param").filter((e) => e.payload.id === "density");
   assert.equal(params.length, 1);
   assert.ok(Math.abs(params[0].payload.value - 0.2) < 1e-6);
-  assert.equal(await live.page.inputValue("#density"), "0.2");
+  assert.equal(await live.page.textContent('[data-target="k:density"] .kval'), "20");
   const answers = live.log.filter((e) => e.dir === "page" && e.t >= params[0].t);
   assert.deepEqual(names(answers), ["page store"], "the knob takes the value without sending it back; the model is stored");
   assert.equal(answers[0].payload.key, "talv.params");
@@ -90,8 +91,8 @@ test("after --project the page shows the project's values", async () => {
   const project = join(buildDir, "generated", "firstproject.talvek");
   const live = await openLive(browser, { args: ["--standalone", "--project", project] });
   await live.runFor(300);
-  assert.equal(await live.page.inputValue("#density"), "0.4");
-  assert.match(await live.page.textContent("#status"), /seed 13606/);
+  assert.equal(await live.page.textContent('[data-target="k:density"] .kval'), "40");
+  assert.equal(await live.page.inputValue("#seed"), seedText(13606));
   assert.deepEqual(live.named("native", "state"), [], "the load came before the page");
   await live.close();
 });
@@ -103,18 +104,18 @@ test("Play and Regen go out as actions and the engine view answers", async () =>
   await live.pump();
   await live.render(0.2);
   assert.deepEqual(live.named("page", "action").map((e) => e.payload), [{ op: "play" }]);
-  assert.equal(await live.page.textContent("#play"), "Stop");
+  assert.match(await live.page.getAttribute("#play", "class"), /\bon\b/);
 
   await live.page.click("#play");
   await live.pump();
   await live.render(0.2);
-  assert.equal(await live.page.textContent("#play"), "Play");
+  assert.doesNotMatch(await live.page.getAttribute("#play", "class"), /\bon\b/);
 
   await live.page.click("#regen");
   await live.pump();
   await live.runFor(100);
   const seeds = live.named("native", "engine").map((e) => e.payload.seed);
   assert.notEqual(seeds[seeds.length - 1], 7, "a regen while stopped takes a new seed at once");
-  assert.match(await live.page.textContent("#status"), new RegExp(`seed ${seeds[seeds.length - 1]}\\b`));
+  assert.equal(await live.page.inputValue("#seed"), seedText(seeds[seeds.length - 1]));
   await live.close();
 });

@@ -75,8 +75,8 @@ test("a pushed native event reaches the page and sends no param back", async () 
   await s.push("param", { id: "density", value: 0.25 });
   await s.push("engine", { playing: true, seed: 42, pending: "" });
   await s.runFor(17); // the knob repaints on the next frame
-  assert.equal(await s.page.inputValue("#density"), "0.25");
-  assert.equal(await s.page.textContent("#play"), "Stop");
+  assert.equal(await s.page.textContent('[data-target="k:density"] .kval'), "25");
+  assert.match(await s.page.getAttribute("#play", "class"), /\bon\b/);
   const after = (await s.sent()).slice(before);
   assert.deepEqual(after.map((e) => [e.name, e.payload.key]), [["store", "talv.params"]], "only the model is stored");
   assert.equal(JSON.parse(after[0].payload.value).density, 0.25);

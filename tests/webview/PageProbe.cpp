@@ -98,7 +98,8 @@ juce::Array<Check> checkPageReport(const juce::String& reportJson)
     out.add({ "init keys", keys == initKeys, keys.joinIntoString(",") });
     out.add({ "standalone", r["standalone"].isBool() && bool(r["standalone"]), oneLine(r["standalone"]) });
     out.add({ "title", r["title"].toString() == "TALVEK", r["title"].toString() });
-    out.add({ "background", r["background"].toString() == "rgb(15, 21, 20)", r["background"].toString() });
+    // The web view cannot be transparent: the default theme's outer colour fills the window.
+    out.add({ "background", r["background"].toString() == "rgb(9, 13, 12)", r["background"].toString() });
     for (const auto& family : fontFamilies)
     {
         juce::StringArray statuses;

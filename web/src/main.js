@@ -1,10 +1,11 @@
 // The page's start in the browser: the DOM side of the page model. The model sets the order
 // (listeners first, then the controls, then the first engine view, and last the window size);
-// this file hands it the bridge, the clock and what the elements show.
+// this file hands it the bridge, the clock and the layout that shows it all.
 import { juceBackend, initialisationData } from "./bridge.js";
 import { createPage } from "./page.js";
-import { showBuild, showStatus, showEngine } from "./view.js";
-import { bindDensity } from "./density.js";
+import { showBuild, showStatus } from "./view.js";
+import { buildPage, layoutHooks } from "./layout/page.js";
+import { createKnobDrag } from "./controls/knobDrag.js";
 
 // The web view's own menu only where text is edited.
 function keepTextMenus() {
@@ -17,9 +18,7 @@ function keepTextMenus() {
 
 keepTextMenus();
 
-const byId = (id) => document.getElementById(id);
-let statusText = null;
-const showView = () => showEngine(page.S.EN, statusText);
+let layout = null;
 
 const page = createPage({
   bridge: juceBackend(),
@@ -40,18 +39,31 @@ const page = createPage({
       }
     },
     build(p) {
-      byId("play")?.addEventListener("click", () => p.runAction("play"));
-      byId("regen")?.addEventListener("click", () => p.runAction("regen"));
-      bindDensity(p, byId("density"), byId("density-value"));
+      // A control's change repaints every widget on the next frame.
+      const set = (key, value) => {
+        p.set(key, value);
+        p.scheduleRefresh();
+      };
+      layout = buildPage({
+        p: () => p.P,
+        set,
+        action: (name) => p.runAction(name),
+        emit: p.emit,
+        store: p.store,
+        engine: () => p.S.EN,
+        status: p.status,
+        standalone: p.standalone,
+        setView: p.setView,
+        knobDrag: (entry, big) => createKnobDrag({ entry, big, model: { P: p.P, set }, gestures: p.gestures, scale: () => layout.scale() }),
+      });
+      Object.assign(p.hooks, layoutHooks(layout));
+      p.addRefresher(() => layout.refreshControls());
+      p.on("record", (payload) => layout.record(payload));
       showBuild(p.HOST.build);
     },
     status(text) {
-      statusText = text;
-      if (text !== null) showStatus(text);
-      else showView();
+      showStatus(text === null ? "" : text);
     },
-    play: showView,
-    header: showView,
   },
 });
 

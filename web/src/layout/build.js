@@ -64,6 +64,7 @@ function buildItem(item, ctx, list) {
   }
   if (item.cls) made.el.classList.add(...item.cls.split(" "));
   if (made.refresh) list.push(made.refresh);
+  if (item.dim) list.push((p) => made.el.classList.toggle("dim", item.dim(p) === true));
   return made.el;
 }
 

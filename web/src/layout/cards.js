@@ -9,7 +9,7 @@
 // button; { place } an empty element another part of the page fills; { link } the mark joining
 // two knobs; { group, items } a titled group; { cell, items } a small titled cell inside a group;
 // { panel, label, sections, dotted } a pill opening a panel of sections [{ title, items }].
-// Classes: "no-midi" hides an item in the MIDI view; "midi-cc" shows a sound knob there only
+// dim(p): the item is dimmed while it has no effect. Classes: "no-midi" hides an item in the MIDI view; "midi-cc" shows a sound knob there only
 // while CC out is on; "only-standalone" only in the app; "acid1" and "acid2" the rows of each acid
 // line; "studio-lfo" the LFO button's rule.
 
@@ -82,7 +82,7 @@ const BEAT_PANEL = {
   sections: [
     { title: "Kick", items: [
       { cell: "Pitch", items: [{ flip: "beatKey" }] },
-      k("beatTune"), k("beatClick"), k("beatDecay"), k("beatBoom"), k("beatRumble"), k("beatDuck"), k("beatLevel"),
+      { ...k("beatTune"), dim: (p) => p.beatKey === true }, k("beatClick"), k("beatDecay"), k("beatBoom"), k("beatRumble"), k("beatDuck"), k("beatLevel"),
     ] },
     { title: "Snare \u00b7 Rim \u00b7 Hat \u2192 Space", items: [k("beatSnareTune"), k("beatSnareDecay"), k("beatRimTune"), k("beatHatSend")] },
     { title: "Tom \u00b7 Ride", items: [k("beatTomTune"), k("beatTomDecay"), k("beatZapTone")] },
@@ -117,7 +117,7 @@ export const CARDS = Object.freeze({
       { place: "acidDest", cls: "only-midi" },
     ],
     rows: [
-      [group("", [k("steps"), k("acidOffset"), k("cell")], "acid1"), group("", [k("accent"), k("slide"), k("gate")], "acid1"), group("", [k("range"), k("acidOct")], "acid1"),
+      [group("", [k("steps"), k("acidOffset"), { ...k("cell"), dim: (p) => p.algo !== "motif" }], "acid1"), group("", [k("accent"), k("slide"), k("gate")], "acid1"), group("", [k("range"), k("acidOct")], "acid1"),
         group("", [k("acid2Density")], "acid2"), group("", [k("acid2Slide")], "acid2"), group("", [k("acid2Oct")], "acid2")],
       [
         group("Filter", [k("cutoff", "card", "midi-cc"), k("reso", "normal", "midi-cc"), k("envmod", "card"), k("decay")], "acid1"),

@@ -39,15 +39,19 @@ export function openPopup(button, make) {
   if (!app) return;
   const { el, refreshers } = make();
   el.classList.add("popup");
+  // Measured at the page's left edge, where it has the whole width to take its own.
   el.style.visibility = "hidden";
+  el.style.left = "0px";
+  el.style.top = "0px";
   app.append(el);
   const s = pageScale(app);
   const a = app.getBoundingClientRect();
   const b = button.getBoundingClientRect();
+  // In the panel's own pixels inside its border, where the pop-up's left and top count from.
   const place = popupPlace(
-    { left: (b.left - a.left) / s, top: (b.top - a.top) / s, width: b.width / s, height: b.height / s },
-    { width: el.offsetWidth, height: el.offsetHeight },
-    { width: app.offsetWidth, height: app.offsetHeight },
+    { left: (b.left - a.left) / s - app.clientLeft, top: (b.top - a.top) / s - app.clientTop, width: b.width / s, height: b.height / s },
+    { width: el.getBoundingClientRect().width / s, height: el.getBoundingClientRect().height / s },
+    { width: app.clientWidth, height: app.clientHeight },
   );
   el.style.left = place.left + "px";
   el.style.top = place.top + "px";

@@ -4,7 +4,7 @@
 // which find their element by data-key and data-kind.
 //
 // ctx: { p() the control model, set(key, value), action(name), openPanel(def, button),
-// openCombo(entry, button),
+// openCombo(entry, button), knobDrag(entry, big) a knob's drag object (layout/knobPointer.js),
 // coarse (the pointer is a finger), defaults }.
 import { defOf } from "../controls/defs.js";
 import { helpText } from "../controls/help.js";
@@ -12,6 +12,7 @@ import { showValue, optionLabel } from "../controls/valueFormats.js";
 import { sourceLabel, modulationHelp } from "../controls/modulation.js";
 import { KNOB_SIZES } from "./cards.js";
 import { drawKnob } from "./knobFace.js";
+import { bindKnobPointer } from "./knobPointer.js";
 
 // The knobs' colours, read from the theme's tokens once and again after a theme change.
 let colors = null;
@@ -63,6 +64,8 @@ export function knobEl(entry, size, ctx) {
   label.append(source);
   const value = el("span", "kval");
   e.append(dial, label, value);
+  // The hand's drag and its change gestures come from the knob model (ctx.knobDrag).
+  if (ctx.knobDrag) bindKnobPointer(dial, ctx.knobDrag(entry, geometry.big === true));
   const baseHelp = e.dataset.help || "";
   const refresh = (p) => {
     const ratio = (ctx.pixelRatio || (() => window.devicePixelRatio || 1))();
