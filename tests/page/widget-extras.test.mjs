@@ -1,0 +1,98 @@
+// Held steppers and the Acid card's two lines, in the browser against the page's model.
+import { after, before, test } from "node:test";
+import assert from "node:assert/strict";
+import { launchBrowser } from "./harness/browser.mjs";
+import { openWidgets, valueOf, pointer } from "./support/widgetFixture.mjs";
+
+let browser;
+before(async () => {
+  browser = await launchBrowser();
+});
+after(async () => {
+  await browser.close();
+});
+
+test("a held stepper: one step at the press, again at 490 ms and every 70 ms after, none once let go", async () => {
+  const s = await openWidgets(browser, { places: [["steps", "knob", 100, 100]] });
+  await s.page.evaluate(() => {
+    const b = document.createElement("button");
+    b.id = "w-up";
+    b.style.cssText = "position:absolute;left:300px;top:100px;width:20px;height:20px;";
+    document.getElementById("wroot").append(b);
+    window.steps = 0;
+    window.talvWidgets.bindStepper(b, () => window.steps++);
+  });
+  const steps = () => s.page.evaluate(() => window.steps);
+  const seen = [];
+  await pointer(s, "up", "pointerdown");
+  seen.push(await steps());
+  for (const ms of [419, 70, 1, 69, 1, 70]) {
+    await s.runFor(ms);
+    seen.push(await steps());
+  }
+  await pointer(s, "up", "pointerup");
+  await s.runFor(1000);
+  seen.push(await steps());
+  assert.deepEqual(seen, [1, 1, 1, 2, 2, 3, 4, 4]);
+  // Leaving the button lets go as well; a new press starts over.
+  await pointer(s, "up", "pointerdown");
+  await s.runFor(600);
+  await pointer(s, "up", "pointerleave");
+  await s.runFor(1000);
+  assert.equal(await steps(), 4 + 1 + 2);
+  await s.close();
+});
+
+// The card's title tabs: "1" and "2" in data-line; the line shown is noted by onLine.
+async function withTabs(s) {
+  await s.page.evaluate(() => {
+    const tabs = document.createElement("div");
+    tabs.id = "tabs";
+    tabs.innerHTML = '<button data-line="1">1</button><button data-line="2">2</button>';
+    document.getElementById("wroot").append(tabs);
+    window.lines = [];
+    window.tabs = window.talvWidgets.bindAcidTabs(tabs, window.talvPage, { onLine: (line, shown) => window.lines.push([line, shown]) });
+    window.talvPage.refreshAll();
+  });
+}
+const tabState = (s) => s.page.evaluate(() => {
+  const t = document.getElementById("tabs");
+  return {
+    hidden: t.hidden,
+    on: [...t.querySelectorAll(".on")].map((b) => b.dataset.line),
+    off: [...t.querySelectorAll(".lineOff")].map((b) => b.dataset.line),
+    line: window.tabs.line(),
+    last: window.lines[window.lines.length - 1],
+  };
+});
+
+test("the Acid card's tabs: shown with the Acid 2 voice, a line that is off marked, and hiding the voice turns it off", async () => {
+  const s = await openWidgets(browser, { places: [] });
+  await withTabs(s);
+  assert.deepEqual(await tabState(s), { hidden: true, on: ["1"], off: ["2"], line: 1, last: [1, false] });
+
+  await s.page.evaluate(() => window.tabs.showVoice(true));
+  await s.page.click("#tabs [data-line='2']");
+  assert.deepEqual(await tabState(s), { hidden: false, on: ["2"], off: ["2"], line: 2, last: [2, true] });
+  assert.equal(await s.page.evaluate(() => window.tabs.onKey()), "acid2On", "the title dot toggles the second line");
+
+  await s.page.evaluate(() => {
+    window.talvPage.set("acid2On", true);
+    window.talvPage.refreshAll();
+  });
+  assert.deepEqual((await tabState(s)).off, []);
+
+  const from = (await s.sent()).length;
+  await s.page.evaluate(() => window.tabs.showVoice(false));
+  assert.deepEqual(await tabState(s), { hidden: true, on: ["1"], off: ["2"], line: 1, last: [1, false] });
+  assert.equal(await valueOf(s, "acid2On"), false);
+  const sent = (await s.sent()).slice(from).filter((e) => e.name !== "store" || e.payload.key === "talv.acid2");
+  assert.deepEqual(sent.map((e) => [e.name, e.payload]), [
+    ["store", { key: "talv.acid2", value: "0" }],
+    ["param", { id: "acid2On", value: 0 }],
+  ]);
+  // Without the voice the second tab cannot be chosen.
+  await s.page.evaluate(() => window.tabs.choose(2));
+  assert.equal((await tabState(s)).line, 1);
+  await s.close();
+});
