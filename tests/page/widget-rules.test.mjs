@@ -1,11 +1,11 @@
 // The widgets' rules that need no DOM: a knob's colour under the hand, the value its ghost dot
-// shows, and where a pop-up opens.
+// shows, and where a pop-up opens at the page's edges, to the pixel.
 import test from "node:test";
 import assert from "node:assert/strict";
 import { DEFAULTS } from "../../web/src/controls/defs.js";
 import { knobColour } from "../../web/src/widgets/knobColour.js";
 import { effectiveValue, energyOffset, ghostDot } from "../../web/src/widgets/ghost.js";
-import { placePopup } from "../../web/src/widgets/popupPlace.js";
+import { popupPlace } from "../../web/src/layout/popup.js";
 
 test("a knob's colour under the hand", () => {
   const CASES = [
@@ -86,5 +86,5 @@ test("where a pop-up opens, in page pixels", () => {
     [b(100, 514), { width: 90, height: 500 }, { left: 100, top: 8, minWidth: 72, maxHeight: null }], // 8 above exactly
     [b(100, 513), { width: 90, height: 500 }, { left: 100, top: 8, minWidth: 72, maxHeight: 684 }],
   ];
-  for (const [button, size, place] of CASES) assert.deepEqual(placePopup(button, size, page), place, JSON.stringify(button));
+  for (const [button, size, place] of CASES) assert.deepEqual(popupPlace(button, size, page), place, JSON.stringify(button));
 });

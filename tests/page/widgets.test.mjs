@@ -1,6 +1,6 @@
 // The widgets under the hand in the browser, bound to a small panel against the page's model:
-// what each gesture does to the value and what reaches the host, pop-ups inside the page at
-// two scales, the marks of what moves a knob, held steppers and the Acid card's tabs.
+// what each gesture does to the value and what reaches the host, a knob's colour under the
+// mouse and the marks of what moves it.
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import { launchBrowser } from "./harness/browser.mjs";
@@ -108,15 +108,16 @@ const CASES = [
     return [one, two];
   }, [0.9, 0.94], [["gesture", "reso", true], ["param", "reso", 0.9], ["param", "reso", 0.94], ["gesture", "reso", false]]],
   ["bassOn", "a click toggles", 1, async (s) => {
-    await s.page.click("#w-bassOn");
+    await s.page.click("#w-bassOn button");
     await s.runFor(20);
-    return [await valueOf(s, "bassOn"), await s.page.getAttribute("#w-bassOn", "aria-pressed")];
-  }, [false, "false"], [["param", "bassOn", 0]]],
+    return [await valueOf(s, "bassOn"), await s.page.locator("#w-bassOn button.on").count()];
+  }, [false, 0], [["param", "bassOn", 0]]],
   ["every", "a click on a segment; the lit one compared as text", 1, async (s) => {
     await setValue(s, "every", "4");
     const lit = () => s.page.$$eval("#w-every button.on", (bs) => bs.map((b) => b.textContent));
     const asText = await lit();
     await s.page.click("#w-every button[data-v='8']");
+    await s.runFor(20);
     return [asText, await valueOf(s, "every"), await lit()];
   }, [["4"], 8, ["8"]], null],
 ];
@@ -140,73 +141,6 @@ test("the knob takes its colour while the mouse is on it", async () => {
   const e = await centre(s, "energy");
   await s.page.mouse.move(e.x, e.y);
   assert.deepEqual([await colour("cutoff"), await colour("energy")], ["", "var(--hi)"]);
-  await s.close();
-});
-
-// A pop-up's box in page pixels from the panel's inside corner.
-async function popupBox(s) {
-  return s.page.evaluate(() => {
-    const root = document.getElementById("wroot");
-    const scale = root.getBoundingClientRect().width / root.offsetWidth;
-    const r = root.getBoundingClientRect();
-    const p = document.querySelector("#wroot .popup");
-    if (!p) return null;
-    const b = p.getBoundingClientRect();
-    const round = (x) => Math.round(x * 10) / 10;
-    return { left: round((b.left - r.left) / scale), top: round((b.top - r.top) / scale), width: round(b.width / scale), height: round(b.height / scale), scroll: p.style.overflowY };
-  });
-}
-
-for (const scale of [1, 0.5]) {
-  test(`combo pop-ups inside the page at scale ${scale}`, async () => {
-    const s = await openWidgets(browser, { scale });
-    await s.page.addStyleTag({ content: ".comboOpt{display:block;height:30px;margin:0;padding:0;border:0} .popup{border:0;padding:0}" });
-    // Below its button, left aligned, at least 72 wide.
-    await s.page.click("#w-beatPattern");
-    let box = await popupBox(s);
-    assert.deepEqual([box.left, box.top, box.height], [100, 326, 210]);
-    assert.ok(box.width >= 72);
-    // A second click on it closes it.
-    await s.page.click("#w-beatPattern");
-    assert.equal(await popupBox(s), null);
-    // Near the right edge: 8 pixels inside the page.
-    await s.page.click("#w-dubRate");
-    box = await popupBox(s);
-    assert.equal(box.left + box.width, 1112);
-    assert.equal(box.top, 326);
-    // Opening another closes the first; near the bottom it opens above its button.
-    await s.page.click("#w-chord");
-    assert.equal(await s.page.locator("#wroot .popup").count(), 1);
-    box = await popupBox(s);
-    assert.equal(box.top + box.height, 644);
-    // Picking sets the value, closes the list and shows the label.
-    await s.page.click("#wroot .popup button >> nth=2");
-    const entry = await s.page.evaluate(() => window.talvWidgets.defOf("chord").opts[2]);
-    assert.equal(await valueOf(s, "chord"), entry.v);
-    assert.equal(await popupBox(s), null);
-    assert.equal(await s.page.textContent("#w-chord .cval"), entry.l);
-    // Escape and a press outside close it.
-    await s.page.click("#w-beatPattern");
-    await s.page.keyboard.press("Escape");
-    assert.equal(await popupBox(s), null);
-    await s.page.click("#w-beatPattern");
-    await s.page.mouse.click(5 * scale, 690 * scale);
-    assert.equal(await popupBox(s), null);
-    await s.close();
-  });
-}
-
-test("a pop-up taller than the room above and below starts at the top and scrolls", async () => {
-  const s = await openWidgets(browser, { places: [["beatPattern", "combo", 100, 340]] });
-  await s.page.addStyleTag({ content: ".comboOpt{display:block;height:60px;margin:0;padding:0;border:0} .popup{border:0;padding:0}" });
-  await s.page.click("#w-beatPattern");
-  const box = await popupBox(s);
-  // 420 high: neither below (366 + 420 > 692) nor above (340 − 6 − 420 < 8).
-  assert.deepEqual([box.top, box.height, box.scroll], [8, 420, "auto"]);
-  await s.page.evaluate(() => window.talvWidgets.closePopup());
-  await s.page.addStyleTag({ content: ".comboOpt{height:100px}" });
-  await s.page.click("#w-beatPattern");
-  assert.deepEqual(await popupBox(s), { left: 100, top: 8, width: (await popupBox(s)).width, height: 684, scroll: "auto" });
   await s.close();
 });
 

@@ -8,11 +8,8 @@ import { sourceDir } from "../harness/paths.mjs";
 const web = join(sourceDir, "web");
 const ENTRY = `
 export { bindKnob } from "./widgets/knob.js";
-export { bindCombo } from "./widgets/combo.js";
-export { bindSwitch, bindFlip, bindSegments } from "./widgets/toggles.js";
-export { bindStepper } from "./widgets/stepper.js";
+export { comboEl, switchEl, segmentsEl } from "./layout/widgetEls.js";
 export { bindAcidTabs } from "./widgets/acidTabs.js";
-export { closePopup } from "./widgets/popup.js";
 export { defOf } from "./controls/defs.js";
 `;
 

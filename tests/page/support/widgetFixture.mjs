@@ -1,6 +1,6 @@
 // A small page of widgets for the browser tests: the page under test (its own model and bridge)
-// with a panel of a few controls of each kind laid out by hand and bound by the widget
-// behaviours. The panel is 1120 × 700 page pixels, shown at the given scale.
+// with a panel of a few controls laid out by hand: knobs bound by the widget behaviours, and
+// the layout's own switch and segments elements. The panel is 1120 × 700 page pixels, shown at the given scale.
 import { initData, view } from "../harness/native.mjs";
 import { openPage } from "../harness/session.mjs";
 import { addWidgets } from "./widgetBundle.mjs";
@@ -13,9 +13,6 @@ export const PLACES = [
   ["energy", "knob", 420, 100],
   ["reso", "knob", 500, 100],
   ["acidSend", "knob", 580, 100],
-  ["beatPattern", "combo", 100, 300],
-  ["dubRate", "combo", 1060, 300],
-  ["chord", "combo", 100, 650],
   ["bassOn", "switch", 100, 400],
   ["every", "seg", 200, 400],
 ];
@@ -28,6 +25,15 @@ function buildFixture([places, scale]) {
   root.style.cssText = `position:fixed;left:0;top:0;width:1120px;height:700px;zoom:${scale};background:#222;z-index:10;`;
   document.body.append(root);
   const bound = {};
+  // What the layout's elements are handed: the model and its one way to change a control.
+  const ctx = {
+    p: () => page.P,
+    set: (k, v) => {
+      page.set(k, v);
+      page.scheduleRefresh();
+    },
+    coarse: false,
+  };
   const at = (e, left, top) => {
     e.style.cssText += `position:absolute;left:${left}px;top:${top}px;`;
     root.append(e);
@@ -42,20 +48,11 @@ function buildFixture([places, scale]) {
       e.style.width = e.style.height = options.big ? "84px" : "38px";
       e.innerHTML = '<span class="ksrc"></span>';
       bound[key] = W.bindKnob(e, def, page, { big: options.big === true, scale: () => scale });
-    } else if (kind === "combo") {
-      e = at(document.createElement("button"), left, top);
-      e.className = "combo";
-      e.style.height = "20px";
-      e.innerHTML = '<span class="cval"></span>';
-      bound[key] = W.bindCombo(e, def, page, { root });
-    } else if (kind === "switch") {
-      e = at(document.createElement("button"), left, top);
-      e.style.cssText += "width:30px;height:16px;";
-      bound[key] = W.bindSwitch(e, def, page);
     } else {
-      e = at(document.createElement("div"), left, top);
-      e.innerHTML = def.opts.map((o) => `<button data-v="${o.v}">${o.l}</button>`).join("");
-      bound[key] = W.bindSegments(e, def, page);
+      const made = kind === "switch" ? W.switchEl(def, ctx) : W.segmentsEl(def, ctx);
+      e = at(made.el, left, top);
+      page.addRefresher(() => made.refresh(page.P));
+      bound[key] = made;
     }
     e.id = "w-" + key;
   }

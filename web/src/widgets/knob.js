@@ -1,23 +1,25 @@
 // A knob's behaviour on its element: the hand's presses, drags, wheel and double clicks turned
-// into values and change gestures by the knob's drag object, its colour while the hand is on
-// it, and what shows that something else moves it (the source beside the label, the end of the
-// help line, the ghost dot). The drawing itself is the layout's; it reads the ghost from here.
+// into values and change gestures by the knob's drag object (through the knob's pointer
+// binding), its colour while the hand is on it, and what shows that something else moves it
+// (the source beside the label, the end of the help line, the ghost dot). The drawing itself
+// is the layout's; it reads the ghost from here.
 import { createKnobDrag } from "../controls/knobDrag.js";
 import { helpText } from "../controls/help.js";
 import { sourceLabel, modulationHelp } from "../controls/modulation.js";
 import { knobColour } from "./knobColour.js";
 import { ghostDot } from "./ghost.js";
-import { pageScale, pageRoot } from "./pageScale.js";
+import { bindKnobPointer } from "../layout/knobPointer.js";
 
 // el: the knob's element; entry: its control table entry; page: the page model. Options: big
-// (a hero knob), coarse (the pointer is a finger), scale() the page's scale, filterHeld() the
-// Filter pad is held, onGhost(dot or null) when the ghost dot moves, source (the element that
-// shows the source label; el's ".ksrc" by default). Returns { drag, refresh, refreshGhost }.
+// (a hero knob), coarse (the pointer is a finger), scale() the page's scale as the layout
+// fits it (1 without a layout), filterHeld() the Filter pad is held, onGhost(dot or null) when
+// the ghost dot moves, source (the element that shows the source label; el's ".ksrc" by
+// default). Returns { drag, refresh, refreshGhost }.
 export function bindKnob(el, entry, page, options = {}) {
   const {
     big = false,
     coarse = false,
-    scale = () => pageScale(pageRoot()),
+    scale = () => 1,
     filterHeld = () => false,
     onGhost = () => {},
     source = el.querySelector(".ksrc"),
@@ -32,17 +34,6 @@ export function bindKnob(el, entry, page, options = {}) {
   };
   const drag = createKnobDrag({ entry, big, model, gestures: page.gestures, scale });
 
-  // Fingers on the knob: two or more make the drag fine.
-  const touches = new Set();
-  const point = (ev) => ({
-    x: ev.clientX,
-    y: ev.clientY,
-    shift: ev.shiftKey === true,
-    touches: touches.size,
-    touch: ev.pointerType === "touch",
-    time: performance.now(),
-  });
-
   let hovered = false;
   const showHot = () => {
     const hot = hovered || drag.dragging();
@@ -50,51 +41,16 @@ export function bindKnob(el, entry, page, options = {}) {
     if (hot) el.style.setProperty("--kc", knobColour(key));
     else el.style.removeProperty("--kc");
   };
-
-  // The pointer that started the drag leads it; a second finger only makes it fine.
-  let lead = null;
-  el.addEventListener("pointerdown", (ev) => {
-    ev.preventDefault();
-    if (ev.pointerType === "touch") touches.add(ev.pointerId);
-    const wasDragging = drag.dragging();
-    if (drag.press(point(ev)) === "drag") {
-      if (!wasDragging) lead = ev.pointerId;
-      try {
-        el.setPointerCapture(ev.pointerId);
-      } catch {
-        // A pointer the browser no longer knows cannot be captured; the drag goes on without.
-      }
-    }
-    showHot();
-  });
-  el.addEventListener("pointermove", (ev) => {
-    if (ev.pointerId === lead) drag.move(point(ev));
-  });
-  const lift = (ev, end) => {
-    touches.delete(ev.pointerId);
-    if (ev.pointerId === lead) {
-      lead = null;
-      end();
-    }
-    showHot();
-  };
-  el.addEventListener("pointerup", (ev) => lift(ev, drag.release));
-  el.addEventListener("pointercancel", (ev) => lift(ev, drag.cancel));
-  el.addEventListener("lostpointercapture", (ev) => lift(ev, drag.lostCapture));
-  el.addEventListener("dblclick", (ev) => {
-    ev.preventDefault();
-    drag.doubleClick();
-  });
-  el.addEventListener("wheel", (ev) => {
-    ev.preventDefault();
-    drag.wheel(ev.deltaY);
-  }, { passive: false });
-  window.addEventListener("blur", () => {
-    touches.clear();
-    lead = null;
-    drag.blur();
-    showHot();
-  });
+  // The pointer's calls reach the drag, then the colour follows whether it is held.
+  const handed = { dragging: drag.dragging };
+  for (const name of ["press", "move", "release", "cancel", "lostCapture", "blur", "doubleClick", "wheel"]) {
+    handed[name] = (...args) => {
+      const result = drag[name](...args);
+      showHot();
+      return result;
+    };
+  }
+  bindKnobPointer(el, handed);
   el.addEventListener("pointerenter", (ev) => {
     if (ev.pointerType !== "mouse") return;
     hovered = true;

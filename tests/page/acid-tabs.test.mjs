@@ -1,8 +1,8 @@
-// Held steppers and the Acid card's two lines, in the browser against the page's model.
+// The Acid card's two lines, in the browser against the page's model.
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import { launchBrowser } from "./harness/browser.mjs";
-import { openWidgets, valueOf, pointer } from "./support/widgetFixture.mjs";
+import { openWidgets, valueOf } from "./support/widgetFixture.mjs";
 
 let browser;
 before(async () => {
@@ -10,37 +10,6 @@ before(async () => {
 });
 after(async () => {
   await browser.close();
-});
-
-test("a held stepper: one step at the press, again at 490 ms and every 70 ms after, none once let go", async () => {
-  const s = await openWidgets(browser, { places: [["steps", "knob", 100, 100]] });
-  await s.page.evaluate(() => {
-    const b = document.createElement("button");
-    b.id = "w-up";
-    b.style.cssText = "position:absolute;left:300px;top:100px;width:20px;height:20px;";
-    document.getElementById("wroot").append(b);
-    window.steps = 0;
-    window.talvWidgets.bindStepper(b, () => window.steps++);
-  });
-  const steps = () => s.page.evaluate(() => window.steps);
-  const seen = [];
-  await pointer(s, "up", "pointerdown");
-  seen.push(await steps());
-  for (const ms of [419, 70, 1, 69, 1, 70]) {
-    await s.runFor(ms);
-    seen.push(await steps());
-  }
-  await pointer(s, "up", "pointerup");
-  await s.runFor(1000);
-  seen.push(await steps());
-  assert.deepEqual(seen, [1, 1, 1, 2, 2, 3, 4, 4]);
-  // Leaving the button lets go as well; a new press starts over.
-  await pointer(s, "up", "pointerdown");
-  await s.runFor(600);
-  await pointer(s, "up", "pointerleave");
-  await s.runFor(1000);
-  assert.equal(await steps(), 4 + 1 + 2);
-  await s.close();
 });
 
 // The card's title tabs: "1" and "2" in data-line; the line shown is noted by onLine.
