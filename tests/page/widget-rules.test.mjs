@@ -2,7 +2,9 @@
 // shows, and where a pop-up opens at the page's edges, to the pixel.
 import test from "node:test";
 import assert from "node:assert/strict";
-import { DEFAULTS } from "../../web/src/controls/defs.js";
+import { DEFAULTS, DEFS } from "../../web/src/controls/defs.js";
+import { KNOB_SIZES } from "../../web/src/layout/cards.js";
+import { ghostPoint } from "../../web/src/widgets/ghostFace.js";
 import { knobColour } from "../../web/src/widgets/knobColour.js";
 import { effectiveValue, energyOffset, ghostDot } from "../../web/src/widgets/ghost.js";
 import { popupPlace } from "../../web/src/layout/popup.js";
@@ -87,4 +89,24 @@ test("where a pop-up opens, in page pixels", () => {
     [b(100, 513), { width: 90, height: 500 }, { left: 100, top: 8, minWidth: 72, maxHeight: 684 }],
   ];
   for (const [button, size, place] of CASES) assert.deepEqual(popupPlace(button, size, page), place, JSON.stringify(button));
+});
+
+test("the ghost dot sits on the knob's arc at the value in use", () => {
+  const normal = KNOB_SIZES.normal; // 38 across, stroke 3: the arc's radius is 16.5
+  const r = normal.d / 2 - normal.stroke / 2 - 1;
+  const c = normal.d / 2;
+  const diag = r * Math.SQRT1_2;
+  // [key, value, x, y].
+  const CASES = [
+    ["cutoff", 0.5, c, c - r], // straight up
+    ["cutoff", 0, c - diag, c + diag], // the arc's start, down left
+    ["cutoff", 1, c + diag, c + diag],
+    ["energy", 0, c, c - r], // a range either side of 0: 0 is up
+    ["energy", -1, c - diag, c + diag],
+    ["steps", 32, c + diag, c + diag],
+  ];
+  for (const [key, value, x, y] of CASES) {
+    const at = ghostPoint(DEFS[key], { value }, normal);
+    assert.ok(Math.abs(at.x - x) < 1e-9 && Math.abs(at.y - y) < 1e-9, `${key} ${value}: ${JSON.stringify(at)}`);
+  }
 });

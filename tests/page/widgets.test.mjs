@@ -4,6 +4,7 @@
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import { launchBrowser } from "./harness/browser.mjs";
+import { frameShapes } from "./harness/canvas-recorder.mjs";
 import { openWidgets, valueOf, setValue, centre, pointer, freshView } from "./support/widgetFixture.mjs";
 
 let browser;
@@ -193,5 +194,30 @@ test("modulation marks: the source beside the label, the help's end and the ghos
   assert.equal(sway, "~");
   assert.ok(near(dot, 0.7));
   assert.ok(swayHelp.endsWith(" Swaying with Sway (\u00b19 %)."), swayHelp);
+  await s.close();
+});
+
+test("the ghost dot drawn over the knob: a dot on the arc, a ring for LFO 2 alone, at device pixel ratio 2", async () => {
+  const s = await openWidgets(browser, { places: [], canvas: true });
+  const draw = (dot, ratio) => s.canvasFrame(() => s.page.evaluate(([d, r]) => {
+    const W = window.talvWidgets;
+    const c = document.createElement("canvas");
+    c.id = "ghostDial";
+    document.getElementById("wroot").append(c);
+    const entry = W.defOf("cutoff");
+    const colours = { track: "#111111", value: "#eeeeee", cap: "#333333", tick: "#eeeeee" };
+    W.drawKnob(c, entry, 0.35, W.KNOB_SIZES.normal, colours, r);
+    W.drawGhost(c, entry, d, W.KNOB_SIZES.normal, "#aa88ff");
+    c.remove();
+  }, [dot, ratio]));
+  // The last arc is the dot: at the top of the arc for 0.5 (19, 2.5), in device pixels.
+  const last = (notes) => frameShapes(notes, "arc").filter((n) => n.canvas === "ghostDial").pop();
+  const dot = last(await draw({ value: 0.5, radius: 2, ring: false, sway: false }, 1));
+  assert.deepEqual([dot.at, dot.args[2], dot.fill], [[[19, 2.5]], 2, "#aa88ff"]);
+  const fills = (notes) => notes.filter((n) => n.canvas === "ghostDial" && n.op === "fill").length;
+  const ringNotes = await draw({ value: 0.5, radius: 2.4, ring: true, sway: false }, 2);
+  const ring = last(ringNotes);
+  assert.deepEqual([ring.at, ring.args[2]], [[[38, 5]], 2.4]);
+  assert.equal(fills(ringNotes), 1, "only the cap is filled: the ring is stroked");
   await s.close();
 });

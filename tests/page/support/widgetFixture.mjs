@@ -62,8 +62,9 @@ function buildFixture([places, scale]) {
 }
 
 // Opens the page with the plug-in's host parameters, waits for its start-up and adds the panel.
-export async function openWidgets(browser, { scale = 1, places = PLACES } = {}) {
-  const s = await openPage(browser, { init: initData("plugin") });
+// canvas: with the canvas recorder.
+export async function openWidgets(browser, { scale = 1, places = PLACES, canvas = false } = {}) {
+  const s = await openPage(browser, { init: initData("plugin"), canvas });
   await s.runFor(1000);
   await addWidgets(s);
   await s.page.evaluate(buildFixture, [places, scale]);
