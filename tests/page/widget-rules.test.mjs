@@ -1,10 +1,12 @@
 // The widgets' rules that need no DOM: a knob's colour under the hand, the value its ghost dot
-// shows, and where a pop-up opens at the page's edges, to the pixel.
+// shows and where it sits, where a pop-up opens at the page's edges, to the pixel, and where a
+// voice's notes go.
 import test from "node:test";
 import assert from "node:assert/strict";
 import { DEFAULTS, DEFS } from "../../web/src/controls/defs.js";
 import { KNOB_SIZES } from "../../web/src/layout/cards.js";
 import { ghostPoint } from "../../web/src/widgets/ghostFace.js";
+import { voiceDestination } from "../../web/src/widgets/voiceDestination.js";
 import { knobColour } from "../../web/src/widgets/knobColour.js";
 import { effectiveValue, energyOffset, ghostDot } from "../../web/src/widgets/ghost.js";
 import { popupPlace } from "../../web/src/layout/popup.js";
@@ -108,5 +110,27 @@ test("the ghost dot sits on the knob's arc at the value in use", () => {
   for (const [key, value, x, y] of CASES) {
     const at = ghostPoint(DEFS[key], { value }, normal);
     assert.ok(Math.abs(at.x - x) < 1e-9 && Math.abs(at.y - y) < 1e-9, `${key} ${value}: ${JSON.stringify(at)}`);
+  }
+});
+
+test("where a voice's notes go, as its title reads", () => {
+  const SENT = "Where these notes go. Click to change.";
+  const NOWHERE = "These notes go nowhere. Click to choose a port.";
+  const on = p({ portNotes: true, dubCh: 9 });
+  const ports = { voicePorts: ["", "-", "TD-3", ""], clockOpen: "USB MIDI" };
+  // [voice, model, view, standalone, text, title].
+  const CASES = [
+    ["acid", p({}), null, false, "MIDI out \u00b7 ch 1", SENT],
+    ["sub", p({ bassCh: 12 }), ports, false, "MIDI out \u00b7 ch 12", SENT], // a plug-in ignores the ports
+    ["acid", p({ portNotes: false }), ports, true, "not sent", NOWHERE],
+    ["acid", on, ports, true, "USB MIDI \u00b7 ch 1", SENT], // the open main port
+    ["chords", on, ports, true, "off", NOWHERE],
+    ["sub", on, ports, true, "TD-3 \u00b7 ch 3", SENT],
+    ["acid2", on, ports, true, "USB MIDI \u00b7 ch 6", SENT],
+    ["acid", on, { voicePorts: [""], clockOpen: "" }, true, "Main \u00b7 ch 1", SENT],
+    ["chords", on, {}, true, "Main \u00b7 ch 9", SENT],
+  ];
+  for (const [voice, model, v, standalone, text, title] of CASES) {
+    assert.deepEqual(voiceDestination(voice, model, v, standalone), { text, title }, `${voice} ${text}`);
   }
 });
