@@ -44,6 +44,8 @@ test("the Acid card's tabs: shown with the Acid 2 voice, a line that is off mark
   await s.page.click("#tabs [data-line='2']");
   assert.deepEqual(await tabState(s), { hidden: false, on: ["2"], off: ["2"], line: 2, last: [2, true] });
   assert.equal(await s.page.evaluate(() => window.tabs.onKey()), "acid2On", "the title dot toggles the second line");
+  assert.deepEqual(await s.page.evaluate(() => ["regenRhythm", "regenNotes", "regen"].map(window.tabs.layerAction)),
+    ["regenAcid2", "regenAcid2", "regen"], "the layer buttons make a new Acid 2 line");
 
   await s.page.evaluate(() => {
     window.talvPage.set("acid2On", true);
@@ -55,6 +57,7 @@ test("the Acid card's tabs: shown with the Acid 2 voice, a line that is off mark
   await s.page.evaluate(() => window.tabs.showVoice(false));
   assert.deepEqual(await tabState(s), { hidden: true, on: ["1"], off: ["2"], line: 1, last: [1, false] });
   assert.equal(await valueOf(s, "acid2On"), false);
+  assert.equal(await s.page.evaluate(() => window.tabs.layerAction("regenNotes")), "regenNotes");
   const sent = (await s.sent()).slice(from).filter((e) => e.name !== "store" || e.payload.key === "talv.acid2");
   assert.deepEqual(sent.map((e) => [e.name, e.payload]), [
     ["store", { key: "talv.acid2", value: "0" }],

@@ -4,12 +4,15 @@
 export const ACID2_STORE_KEY = "talv.acid2";
 // The on-switch of each line.
 const LINE_ON = { 1: "acidOn", 2: "acid2On" };
+// The card's layer buttons: on the second line both make a new Acid 2 line.
+const LAYER_ACTIONS = new Set(["regenRhythm", "regenNotes"]);
 
 export const acid2Shown = (page) => page.store.getItem(ACID2_STORE_KEY) === "1";
 
 // tabs: the element holding the two tab buttons (data-line "1" and "2"); onLine(line, shown)
 // shows the chosen line's rows and points the title dot and layer buttons at it. Returns
-// { line(), choose(n), showVoice(on), refresh }.
+// { line(), choose(n), showVoice(on), refresh, onKey() the switch the title dot toggles,
+// layerAction(name) the action a layer button runs }.
 export function bindAcidTabs(tabs, page, { onLine = () => {} } = {}) {
   let line = 1;
   const buttons = [...tabs.querySelectorAll("[data-line]")];
@@ -43,5 +46,12 @@ export function bindAcidTabs(tabs, page, { onLine = () => {} } = {}) {
 
   for (const b of buttons) b.addEventListener("click", () => choose(Number(b.dataset.line)));
   page.addRefresher(refresh);
-  return { line: () => line, choose, showVoice, refresh, onKey: () => LINE_ON[line] };
+  return {
+    line: () => line,
+    choose,
+    showVoice,
+    refresh,
+    onKey: () => LINE_ON[line],
+    layerAction: (name) => (line === 2 && LAYER_ACTIONS.has(name) ? "regenAcid2" : name),
+  };
 }
