@@ -1,12 +1,13 @@
 // The widgets' rules that need no DOM: a knob's colour under the hand, the value its ghost dot
 // shows and where it sits, where a pop-up opens at the page's edges, to the pixel, and where a
-// voice's notes go.
+// voice's notes go, and what lights up with a control under the mouse.
 import test from "node:test";
 import assert from "node:assert/strict";
 import { DEFAULTS, DEFS } from "../../web/src/controls/defs.js";
 import { KNOB_SIZES } from "../../web/src/layout/cards.js";
 import { ghostPoint } from "../../web/src/widgets/ghostFace.js";
 import { voiceDestination } from "../../web/src/widgets/voiceDestination.js";
+import { linkedNames } from "../../web/src/widgets/hoverLinks.js";
 import { knobColour } from "../../web/src/widgets/knobColour.js";
 import { effectiveValue, energyOffset, ghostDot } from "../../web/src/widgets/ghost.js";
 import { popupPlace } from "../../web/src/layout/popup.js";
@@ -133,4 +134,24 @@ test("where a voice's notes go, as its title reads", () => {
   for (const [voice, model, v, standalone, text, title] of CASES) {
     assert.deepEqual(voiceDestination(voice, model, v, standalone), { text, title }, `${voice} ${text}`);
   }
+});
+
+test("what lights up with a control under the mouse", () => {
+  const both = p({ lfo1Depth: 0.5, lfo1Dest: "cutoff", lfo2Depth: -0.2, lfo2Dest: "send" });
+  // [place, model, LFO panel open, names lit].
+  const CASES = [
+    ["k:cutoff", both, true, ["lfo:1"]],
+    ["k:cutoff", both, false, ["lfoBtn"]],
+    ["k:dubSend", both, true, ["lfo:2"]],
+    ["k:cutoff", p({ lfo1Depth: 0.5, lfo2Depth: 0.5, lfo2Dest: "cutoff" }), false, ["lfoBtn"]], // the button once
+    ["k:reso", both, true, []],
+    ["lfo:2", both, true, ["k:acidSend", "k:dubSend"]],
+    ["lfo:1", both, true, ["k:cutoff"]],
+    ["k:sway", p({ sway: 0.4 }), false, ["k:density", "k:color"]],
+    ["k:sway", p({ sway: 0 }), false, []],
+    ["k:density", p({ sway: 0.4 }), false, ["k:sway"]],
+    ["k:color", p({ sway: 0 }), false, ["link:density-color", "link:color-dubDensity"]],
+    ["k:color", p({ sway: 0.4 }), false, ["k:sway", "link:density-color", "link:color-dubDensity"]],
+  ];
+  for (const [place, model, lfoOpen, names] of CASES) assert.deepEqual(linkedNames(place, model, { lfoOpen }), names, place);
 });

@@ -221,3 +221,32 @@ test("the ghost dot drawn over the knob: a dot on the arc, a ring for LFO 2 alon
   assert.equal(fills(ringNotes), 1, "only the cap is filled: the ring is stroked");
   await s.close();
 });
+
+test("hover links: lit while the mouse is on the knob, for 1.4 s after a touch", async () => {
+  const s = await openWidgets(browser);
+  await s.page.evaluate(() => {
+    const btn = document.createElement("button");
+    btn.id = "w-lfoBtn";
+    btn.style.cssText = "position:absolute;left:700px;top:20px;width:30px;height:20px;";
+    document.getElementById("wroot").append(btn);
+    const find = (name) => document.querySelectorAll(name === "lfoBtn" ? "#w-lfoBtn" : "#w-" + name.slice(2));
+    for (const key of ["cutoff", "density"]) window.talvWidgets.bindHoverLinks(document.getElementById("w-" + key), "k:" + key, window.talvPage, { find });
+    window.talvPage.set("lfo1Depth", 0.5);
+    window.talvPage.set("sway", 0.3);
+  });
+  const lit = () => s.page.$$eval(".linked", (es) => es.map((e) => e.id));
+  const c = await centre(s, "cutoff");
+  await s.page.mouse.move(c.x, c.y);
+  assert.deepEqual(await lit(), ["w-lfoBtn"]);
+  const d = await centre(s, "density");
+  await s.page.mouse.move(d.x, d.y);
+  assert.deepEqual(await lit(), [], "the sway knob is not in this panel");
+  await s.page.mouse.move(5, 690);
+  await pointer(s, "cutoff", "pointerdown", { id: 9, touch: true });
+  await pointer(s, "cutoff", "pointerup", { id: 9, touch: true });
+  await s.runFor(1399);
+  assert.deepEqual(await lit(), ["w-lfoBtn"]);
+  await s.runFor(1);
+  assert.deepEqual(await lit(), []);
+  await s.close();
+});

@@ -11,6 +11,7 @@ export { bindKnob } from "./widgets/knob.js";
 export { comboEl, switchEl, segmentsEl } from "./layout/widgetEls.js";
 export { bindAcidTabs } from "./widgets/acidTabs.js";
 export { drawGhost } from "./widgets/ghostFace.js";
+export { bindHoverLinks } from "./widgets/hoverLinks.js";
 export { drawKnob } from "./layout/knobFace.js";
 export { KNOB_SIZES } from "./layout/cards.js";
 export { defOf } from "./controls/defs.js";
