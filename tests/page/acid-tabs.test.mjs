@@ -39,6 +39,8 @@ test("the Acid card's tabs: shown with the Acid 2 voice, a line that is off mark
   const s = await openWidgets(browser, { places: [] });
   await withTabs(s);
   assert.deepEqual(await tabState(s), { hidden: true, on: ["1"], off: ["2"], line: 1, last: [1, false] });
+  assert.equal(await s.page.getAttribute("#tabs", "data-help"),
+    "Acid line \u2014 1 is the main line, 2 a second line with its own notes (MIDI channel 6). The knobs below and the dot edit the one chosen here.");
 
   await s.page.evaluate(() => window.tabs.showVoice(true));
   await s.page.click("#tabs [data-line='2']");

@@ -7,6 +7,13 @@ const LINE_ON = { 1: "acidOn", 2: "acid2On" };
 // The card's layer buttons: on the second line both make a new Acid 2 line.
 const LAYER_ACTIONS = new Set(["regenRhythm", "regenNotes"]);
 
+// The settings row that shows the voice, and the tabs' help line.
+export const ACID2_ROW = {
+  label: "Acid 2 voice",
+  help: "Acid 2 voice \u2014 a second acid line with its own notes, on MIDI channel 6.",
+};
+export const ACID_TABS_HELP = "Acid line \u2014 1 is the main line, 2 a second line with its own notes (MIDI channel 6). The knobs below and the dot edit the one chosen here.";
+
 export const acid2Shown = (page) => page.store.getItem(ACID2_STORE_KEY) === "1";
 
 // tabs: the element holding the two tab buttons (data-line "1" and "2"); onLine(line, shown)
@@ -16,6 +23,7 @@ export const acid2Shown = (page) => page.store.getItem(ACID2_STORE_KEY) === "1";
 export function bindAcidTabs(tabs, page, { onLine = () => {} } = {}) {
   let line = 1;
   const buttons = [...tabs.querySelectorAll("[data-line]")];
+  tabs.dataset.help = ACID_TABS_HELP;
 
   function refresh() {
     const shown = acid2Shown(page);
