@@ -5,7 +5,7 @@ import { juceBackend, initialisationData } from "./bridge.js";
 import { createPage } from "./page.js";
 import { showBuild, showStatus } from "./view.js";
 import { buildPage, layoutHooks } from "./layout/page.js";
-import { createKnobDrag } from "./controls/knobDrag.js";
+import { bindKnob } from "./widgets/knob.js";
 
 // The web view's own menu only where text is edited.
 function keepTextMenus() {
@@ -19,6 +19,7 @@ function keepTextMenus() {
 keepTextMenus();
 
 let layout = null;
+const knobs = [];
 
 const page = createPage({
   bridge: juceBackend(),
@@ -54,9 +55,17 @@ const page = createPage({
         status: p.status,
         standalone: p.standalone,
         setView: p.setView,
-        knobDrag: (entry, big) => createKnobDrag({ entry, big, model: { P: p.P, set }, gestures: p.gestures, scale: () => layout.scale() }),
+        bindKnob: (el, entry, options) => {
+          const knob = bindKnob(el, entry, p, { ...options, scale: () => layout.scale() });
+          knobs.push(knob);
+          return knob;
+        },
       });
       Object.assign(p.hooks, layoutHooks(layout));
+      // The ghost dots follow the engine view's sway values and LFO offsets.
+      const ghosts = () => knobs.forEach((k) => k.refreshGhost());
+      p.hooks.swayDots = ghosts;
+      p.hooks.lfoDots = ghosts;
       p.addRefresher(() => layout.refreshControls());
       p.on("record", (payload) => layout.record(payload));
       showBuild(p.HOST.build);

@@ -20,8 +20,8 @@ const byId = (id) => document.getElementById(id);
 // payload), store { getItem, setItem }, engine() the last engine view, status(text),
 // setView(v, keep) the model's (it stores the view, sizes the window and calls applyView),
 // standalone, learning(), escape() what else Escape ends (learn), onTheme(id) the canvases'
-// colours, onMutateKey() the orb's ripple, keys: further key rows, knobDrag(entry, big) a knob's
-// drag object }.
+// colours, onMutateKey() the orb's ripple, keys: further key rows, bindKnob(el, entry, options)
+// a knob's behaviour (layout/widgetEls.js) }.
 export function buildPage(deps) {
   const app = byId("app");
   const root = document.documentElement;
@@ -39,7 +39,7 @@ export function buildPage(deps) {
   const pixelRatio = () => (window.devicePixelRatio || 1) * Math.max(1, fitter.scale());
   const controls = buildControls({
     p: deps.p, set: deps.set, action: deps.action, coarse, defaults: DEFAULTS, standalone: deps.standalone === true, pixelRatio,
-    knobDrag: deps.knobDrag,
+    bindKnob: deps.bindKnob,
   });
   let shown = null;
   const fitter = makeFit(app, () => shown || viewId(deps.store.getItem("talv.view")));

@@ -4,15 +4,16 @@
 // which find their element by data-key and data-kind.
 //
 // ctx: { p() the control model, set(key, value), action(name), openPanel(def, button),
-// openCombo(entry, button), knobDrag(entry, big) a knob's drag object (layout/knobPointer.js),
-// coarse (the pointer is a finger), defaults }.
+// openCombo(entry, button), bindKnob(el, entry, { big, coarse, onGhost }) a knob's behaviour
+// (widgets/knob.js: the hand, its colour, its marks and its ghost dot), coarse (the pointer is a
+// finger), defaults }.
 import { defOf } from "../controls/defs.js";
 import { helpText } from "../controls/help.js";
 import { showValue, optionLabel } from "../controls/valueFormats.js";
 import { sourceLabel, modulationHelp } from "../controls/modulation.js";
 import { KNOB_SIZES } from "./cards.js";
 import { drawKnob } from "./knobFace.js";
-import { bindKnobPointer } from "./knobPointer.js";
+import { drawGhost } from "../widgets/ghostFace.js";
 
 // The knobs' colours, read from the theme's tokens once and again after a theme change.
 let colors = null;
@@ -23,7 +24,10 @@ function knobColors() {
   if (!colors) {
     const style = getComputedStyle(document.getElementById("app") || document.documentElement);
     const token = (name) => style.getPropertyValue(name).trim();
-    colors = { track: token("--track"), value: token("--text"), cap: token("--raised") || token("--track"), tick: token("--text") };
+    colors = {
+      track: token("--track"), value: token("--text"), cap: token("--raised") || token("--track"), tick: token("--text"),
+      mod: token("--mod"), drift: token("--drift"),
+    };
   }
   return colors;
 }
@@ -64,17 +68,25 @@ export function knobEl(entry, size, ctx) {
   label.append(source);
   const value = el("span", "kval");
   e.append(dial, label, value);
-  // The hand's drag and its change gestures come from the knob model (ctx.knobDrag).
-  if (ctx.knobDrag) bindKnobPointer(dial, ctx.knobDrag(entry, geometry.big === true));
   const baseHelp = e.dataset.help || "";
+  // The hand, the colour while it is on the knob, the source label, the help line's end and the
+  // ghost dot are the knob's behaviour (ctx.bindKnob); a moved dot repaints the dial.
+  let knob = null;
   const refresh = (p) => {
     const ratio = (ctx.pixelRatio || (() => window.devicePixelRatio || 1))();
-    drawKnob(dial, entry, p[entry.k], geometry, knobColors(), ratio);
+    const colours = knobColors();
+    drawKnob(dial, entry, p[entry.k], geometry, colours, ratio);
     value.textContent = showValue(entry, p[entry.k], p);
+    if (knob) {
+      const dot = knob.ghost();
+      if (dot) drawGhost(dial, entry, dot, geometry, dot.sway ? colours.drift : colours.mod);
+      return;
+    }
     source.textContent = sourceLabel(entry.k, p);
     if (baseHelp) e.dataset.help = baseHelp + modulationHelp(entry.k, p);
   };
-  return { el: e, refresh };
+  if (ctx.bindKnob) knob = ctx.bindKnob(e, entry, { big: geometry.big === true, coarse: ctx.coarse, onGhost: () => refresh(ctx.p()) });
+  return { el: e, refresh, knob };
 }
 
 // Option values and labels as shown: the table's, or a card's own order and names.
