@@ -11,12 +11,8 @@ const tagOf = (id) => {
   return m ? m[0] : null;
 };
 
-const IDS = [
-  "app", "hdrTime", "play", "bpm", "bpmDown", "bpmUp", "rec", "hdrKey", "hdrGen", "seed", "regen", "dice",
-  "hdrSession", "learn", "gear", "audioBtn", "hdrOut", "maxBtn", "close",
-  "heroPattern", "orb", "back", "hist", "lock", "home", "sethome", "heroDrift",
-  "display", "cAcid", "cDub", "cSub", "cSpace", "cPerf", "slots", "status", "helpBtn", "drawer", "drawerShade",
-];
+// The fixed ids, in the one list the web view smoke also reads.
+const { ids: IDS } = JSON.parse(readFileSync(fileURLToPath(new URL("./fixtures/studio-layout.json", import.meta.url)), "utf8"));
 
 test("every fixed id is there once", () => {
   for (const id of IDS) {

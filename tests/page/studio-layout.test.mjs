@@ -1,0 +1,42 @@
+// What the web view smoke expects of the Studio view, checked here in Chromium so the numbers it
+// reads stand for the page: every fixed id, the learn targets of controls Studio shows, and the
+// panel's height, in the plug-in and in the app.
+import { after, before, test } from "node:test";
+import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
+import { fileURLToPath } from "node:url";
+import { launchBrowser } from "./harness/browser.mjs";
+import { initData } from "./harness/native.mjs";
+import { openPage } from "./harness/session.mjs";
+import { CARDS, cardTargets } from "../../web/src/layout/cards.js";
+
+const STUDIO = JSON.parse(readFileSync(fileURLToPath(new URL("./fixtures/studio-layout.json", import.meta.url)), "utf8"));
+
+// Every control a card builds with its panels closed, shown or not in this view.
+const BUILT = Object.keys(CARDS).reduce((n, id) => n + cardTargets(id, false).filter((t) => t.startsWith("k:")).length, 0);
+
+let browser;
+before(async () => {
+  browser = await launchBrowser();
+});
+after(async () => {
+  await browser.close();
+});
+
+test("Studio shows the fixed ids, its controls and its height, in the plug-in and the app", async () => {
+  for (const mode of ["plugin", "standalone"]) {
+    const s = await openPage(browser, { init: initData(mode) });
+    await s.runFor(1000);
+    const seen = await s.page.evaluate((ids) => {
+      const controls = [...document.querySelectorAll('[data-target^="k:"]')];
+      return {
+        missing: ids.filter((id) => !document.getElementById(id)),
+        built: controls.length,
+        shown: controls.filter((e) => e.getClientRects().length > 0).length,
+        height: document.getElementById("app").getBoundingClientRect().height,
+      };
+    }, STUDIO.ids);
+    assert.deepEqual(seen, { missing: [], built: BUILT, shown: STUDIO.studioControls, height: STUDIO.studioHeight }, mode);
+    await s.close();
+  }
+});
