@@ -1,9 +1,16 @@
 #include "webview/PageProbe.h"
 
+#include "webview/StudioChecks.h"
+
 namespace talvek::smoke
 {
 namespace
 {
+juce::String oneLine(const juce::var& v)
+{
+    return juce::JSON::toString(v, juce::JSON::FormatOptions {}.withSpacing(juce::JSON::Spacing::none));
+}
+
 // What the page's own first moments have left: the initialisation data the editor handed over,
 // the title, the colour actually painted (the body's, or the root's when the body is
 // transparent) and each font face with its load status.
@@ -34,13 +41,35 @@ juce::String seedSendScript(int seed)
 
 const char* const seedSeenScript = R"js(JSON.stringify(window.__talvekSmokeSeeds || null))js";
 
+// The Studio view as the page lays it out, and a watch on the header's refresh: the page model
+// looks its hooks up at each call, so a wrapper put over the header's records every refresh.
+juce::String layoutScript(const juce::var& ids)
+{
+    return R"js(JSON.stringify((function (ids) {
+  var controls = Array.prototype.slice.call(document.querySelectorAll('[data-target^="k:"]'));
+  var app = document.getElementById("app"), page = window.talvPage;
+  var hooked = !!(page && page.hooks && typeof page.hooks.header === "function");
+  if (hooked) {
+    var header = page.hooks.header, calls = [];
+    window.__talvekSmokeHeader = { since: performance.now(), calls: calls };
+    page.hooks.header = function () { calls.push(performance.now()); return header.apply(this, arguments); };
+  }
+  return { missing: ids.filter(function (id) { return !document.getElementById(id); }),
+           built: controls.length,
+           shown: controls.filter(function (e) { return e.getClientRects().length > 0; }).length,
+           height: app ? app.getBoundingClientRect().height : null, hooked: hooked };
+})()js" + oneLine(ids) + R"js()))js";
+}
+
+const char* const headerSeenScript = R"js(JSON.stringify((function (w) {
+  return w ? { since: w.since, now: performance.now(), calls: w.calls.slice() } : null;
+})(window.__talvekSmokeHeader)))js";
+
+// How long the header is watched: four of its half-second refreshes.
+constexpr double headerWatchMs = 2000.0;
+
 const juce::StringArray initKeys { "params", "store", "standalone", "library", "build", "engine", "midimap" };
 const juce::StringArray fontFamilies { "Geist", "Geist Mono" };
-
-juce::String oneLine(const juce::var& v)
-{
-    return juce::JSON::toString(v, juce::JSON::FormatOptions {}.withSpacing(juce::JSON::Spacing::none));
-}
 
 juce::WebBrowserComponent* findView(juce::Component& c)
 {
@@ -81,6 +110,7 @@ juce::String Verdict::toJsonLine() const
     auto* line = new juce::DynamicObject();
     line->setProperty("ok", allHold());
     line->setProperty("loadSeconds", loaded ? juce::var(std::round(loadSeconds * 1000.0) / 1000.0) : juce::var());
+    line->setProperty("storeToSizeMs", storeToSizeMs >= 0.0 ? juce::var(juce::roundToInt(storeToSizeMs)) : juce::var());
     line->setProperty("checks", juce::var(checksObject));
     line->setProperty("problem", problem);
     return oneLine(juce::var(line));
@@ -122,8 +152,9 @@ Check checkSeedEcho(const juce::String& seenJson, int seedSent)
     return { "seed action to engine", back, seenJson };
 }
 
-PageProbe::PageProbe(juce::Component& e, double timeout, std::function<void(const Verdict&)> d)
-    : editor(e), timeoutSeconds(timeout), done(std::move(d)), startMs(nowMs())
+PageProbe::PageProbe(juce::Component& e, std::shared_ptr<const PageEventLog> log, juce::File layout, double timeout, std::function<void(const Verdict&)> d)
+    : editor(e), events(std::move(log)), studioLayout(std::move(layout)), timeoutSeconds(timeout),
+      done(std::move(d)), startMs(nowMs())
 {
     startTimer(50);
 }
@@ -169,7 +200,8 @@ void PageProbe::timerCallback()
     {
         static const char* const what[] = { "no web view inside the editor", "the page did not load",
                                             "the page did not report", "the seed was not sent",
-                                            "no engine event brought the seed back" };
+                                            "no engine event brought the seed back",
+                                            "the layout was not reported", "the header's refresh was not reported" };
         finish(juce::String(what[int(stage)]) + " within " + juce::String(timeoutSeconds) + " s");
         return;
     }
@@ -220,8 +252,28 @@ void PageProbe::timerCallback()
             if (check.ok || nowMs() - echoStartMs > 5000.0)
             {
                 verdict.checks.add(check);
-                finish();
+                stage = Stage::checkLayout;
             }
+        });
+        break;
+    case Stage::checkLayout:
+    {
+        const auto layout = readStudioLayout(studioLayout);
+        ask(layoutScript(layout["ids"]), [this, layout](const juce::String& report) {
+            verdict.checks.addArray(checkLayoutReport(report, layout));
+            headerStartMs = nowMs();
+            stage = Stage::waitForHeader;
+        });
+        break;
+    }
+    case Stage::waitForHeader:
+        if (nowMs() - headerStartMs < headerWatchMs)
+            break;
+        ask(headerSeenScript, [this](const juce::String& seen) {
+            verdict.checks.add(checkHeaderRefresh(seen));
+            // Seconds after the page's start: it has long asked for its size.
+            verdict.checks.addArray(checkStartEvents(*events, verdict.storeToSizeMs));
+            finish();
         });
         break;
     case Stage::finished:

@@ -6,6 +6,8 @@
 #include <juce_gui_extra/juce_gui_extra.h>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace talvek::smoke
 {
@@ -16,15 +18,26 @@ struct Check
     juce::String seen;
 };
 
+// One event the page sent, as the editor's hook saw it, with the message thread's clock (ms).
+struct PageEvent
+{
+    juce::String name;
+    juce::var payload;
+    double ms = 0.0;
+};
+using PageEventLog = std::vector<PageEvent>;
+
 struct Verdict
 {
     bool loaded = false;
-    double loadSeconds = -1.0; // from the window showing to the page having loaded
+    double loadSeconds = -1.0;    // from the window showing to the page having loaded
+    double storeToSizeMs = -1.0;  // from the page's first event to its window size request
     juce::Array<Check> checks;
     juce::String problem; // why the run stopped early, empty when it did not
 
     bool allHold() const;
-    // One JSON line: {"ok", "loadSeconds", "checks": {name: {"ok", "seen"}}, "problem"}.
+    // One JSON line: {"ok", "loadSeconds", "storeToSizeMs", "checks": {name: {"ok", "seen"}},
+    // "problem"}.
     juce::String toJsonLine() const;
 };
 
@@ -42,7 +55,10 @@ class PageProbe : private juce::Timer
 {
 public:
     // Finds the web view inside editor (it is made when the editor first shows) and reports once.
-    PageProbe(juce::Component& editor, double timeoutSeconds, std::function<void(const Verdict&)> done);
+    // events is what the editor's hook records of the page's events; the Studio view's
+    // expectations come from studioLayout.
+    PageProbe(juce::Component& editor, std::shared_ptr<const PageEventLog> events, juce::File studioLayout,
+              double timeoutSeconds, std::function<void(const Verdict&)> done);
     ~PageProbe() override;
 
 private:
@@ -53,6 +69,8 @@ private:
         checkPage,
         sendSeed,
         waitForEcho,
+        checkLayout,
+        waitForHeader,
         finished
     };
 
@@ -62,12 +80,14 @@ private:
     double elapsed() const;
 
     juce::Component& editor;
+    const std::shared_ptr<const PageEventLog> events;
+    const juce::File studioLayout;
     juce::WebBrowserComponent* view = nullptr;
     const double timeoutSeconds;
     std::function<void(const Verdict&)> done;
     Stage stage = Stage::findView;
     bool waiting = false;
-    double startMs = 0.0, echoStartMs = 0.0;
+    double startMs = 0.0, echoStartMs = 0.0, headerStartMs = 0.0;
     Verdict verdict;
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 };

@@ -2,7 +2,9 @@
 // web view's child is this program rerun, and JUCE's X error handlers are in place, which a bare
 // X server without a window manager needs), showing the editor of a processor made as the
 // standalone in a desktop window, with HOME in a fresh folder so nothing of the user's is read
-// or written. Prints one JSON line of checks and the load time; exit code 0 only when all hold.
+// or written. The editor's hook records each event the page sends, as it arrives. Prints one
+// JSON line of checks and the load time; exit code 0 only when all hold.
+#include "editor/TalvekEditor.h"
 #include "processor/TalvekProcessor.h"
 #include "webview/PageProbe.h"
 
@@ -47,7 +49,7 @@ public:
 
         if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
         {
-            report({ false, -1.0, {}, "no display (run it under xvfb-run -a)" });
+            report({ false, -1.0, -1.0, {}, "no display (run it under xvfb-run -a)" });
             return;
         }
         juce::AudioProcessor::setTypeOfNextNewPlugin(juce::AudioProcessor::wrapperType_Standalone);
@@ -57,12 +59,24 @@ public:
         auto* editor = processor->createEditorAndMakeActive();
         if (editor == nullptr)
         {
-            report({ false, -1.0, {}, "the processor made no editor" });
+            report({ false, -1.0, -1.0, {}, "the processor made no editor" });
             return;
         }
+        auto* pageEditor = dynamic_cast<TalvekEditor*>(editor);
+        if (pageEditor == nullptr)
+        {
+            delete editor;
+            report({ false, -1.0, -1.0, {}, "the processor's editor is not the page's" });
+            return;
+        }
+        // Before the window shows, which starts the web view: the page's first event is seen.
+        auto events = std::make_shared<talvek::smoke::PageEventLog>();
+        pageEditor->pageEventHook = [events](const juce::String& name, const juce::var& payload) {
+            events->push_back({ name, payload, juce::Time::getMillisecondCounterHiRes() });
+        };
         window = std::make_unique<SmokeWindow>(editor);
-        probe = std::make_unique<talvek::smoke::PageProbe>(*editor, loadTimeoutSeconds,
-                                                          [this](const talvek::smoke::Verdict& v) { report(v); });
+        probe = std::make_unique<talvek::smoke::PageProbe>(
+            *editor, events, juce::File(TALVEK_STUDIO_LAYOUT), loadTimeoutSeconds, [this](const talvek::smoke::Verdict& v) { report(v); });
     }
 
     void shutdown() override
