@@ -12,11 +12,14 @@ set_target_properties(talvek_webview_smoke PROPERTIES COMPILE_DEFINITIONS "${smo
 target_sources(talvek_webview_smoke PRIVATE
   ${PROJECT_SOURCE_DIR}/tests/webview/SmokeApp.cpp
   ${PROJECT_SOURCE_DIR}/tests/webview/PageProbe.cpp
-  ${PROJECT_SOURCE_DIR}/tests/webview/StudioChecks.cpp)
+  ${PROJECT_SOURCE_DIR}/tests/webview/StudioChecks.cpp
+  ${PROJECT_SOURCE_DIR}/tests/webview/Screenshot.cpp)
 target_include_directories(talvek_webview_smoke PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-# What Studio shows, in the file the page's browser tests hold to Chromium.
+# What Studio shows, in the file the page's browser tests hold to Chromium; the screenshot goes
+# with the page tests' stills.
 target_compile_definitions(talvek_webview_smoke PRIVATE
-  TALVEK_STUDIO_LAYOUT="${PROJECT_SOURCE_DIR}/tests/page/fixtures/studio-layout.json")
+  TALVEK_STUDIO_LAYOUT="${PROJECT_SOURCE_DIR}/tests/page/fixtures/studio-layout.json"
+  TALVEK_SHOTS_DIR="${PROJECT_BINARY_DIR}/page-shots")
 talvek_use_library(talvek_webview_smoke)
 target_link_libraries(talvek_webview_smoke PRIVATE juce::juce_recommended_config_flags talvek_warnings)
 set_target_properties(talvek_webview_smoke PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})

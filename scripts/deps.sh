@@ -17,6 +17,8 @@ packages=(
   sordi
   # the page's browser tests drive Debian's Chromium; the test driver never fetches a browser
   chromium
+  # the web view smoke takes its screenshot off the virtual display with import
+  imagemagick
   # the sanitizer and fuzzing gates (scripts/sanitize.sh, scripts/fuzz.sh): clang 22 with its
   # runtimes (AddressSanitizer, UBSan, ThreadSanitizer, RealtimeSanitizer, libFuzzer)
   clang-22 libclang-rt-22-dev

@@ -1,5 +1,6 @@
 #include "webview/PageProbe.h"
 
+#include "webview/Screenshot.h"
 #include "webview/StudioChecks.h"
 
 namespace talvek::smoke
@@ -152,8 +153,9 @@ Check checkSeedEcho(const juce::String& seenJson, int seedSent)
     return { "seed action to engine", back, seenJson };
 }
 
-PageProbe::PageProbe(juce::Component& e, std::shared_ptr<const PageEventLog> log, juce::File layout, double timeout, std::function<void(const Verdict&)> d)
-    : editor(e), events(std::move(log)), studioLayout(std::move(layout)), timeoutSeconds(timeout),
+PageProbe::PageProbe(juce::Component& e, std::shared_ptr<const PageEventLog> log, juce::File layout, juce::File png,
+                     double timeout, std::function<void(const Verdict&)> d)
+    : editor(e), events(std::move(log)), studioLayout(std::move(layout)), shot(std::move(png)), timeoutSeconds(timeout),
       done(std::move(d)), startMs(nowMs())
 {
     startTimer(50);
@@ -201,7 +203,8 @@ void PageProbe::timerCallback()
         static const char* const what[] = { "no web view inside the editor", "the page did not load",
                                             "the page did not report", "the seed was not sent",
                                             "no engine event brought the seed back",
-                                            "the layout was not reported", "the header's refresh was not reported" };
+                                            "the layout was not reported", "the header's refresh was not reported",
+                                            "no screenshot was taken" };
         finish(juce::String(what[int(stage)]) + " within " + juce::String(timeoutSeconds) + " s");
         return;
     }
@@ -273,8 +276,12 @@ void PageProbe::timerCallback()
             verdict.checks.add(checkHeaderRefresh(seen));
             // Seconds after the page's start: it has long asked for its size.
             verdict.checks.addArray(checkStartEvents(*events, verdict.storeToSizeMs));
-            finish();
+            stage = Stage::screenshot;
         });
+        break;
+    case Stage::screenshot:
+        verdict.checks.add(checkScreenshot(editor.getScreenBounds(), shot));
+        finish();
         break;
     case Stage::finished:
         break;

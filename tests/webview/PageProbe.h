@@ -56,9 +56,9 @@ class PageProbe : private juce::Timer
 public:
     // Finds the web view inside editor (it is made when the editor first shows) and reports once.
     // events is what the editor's hook records of the page's events; the Studio view's
-    // expectations come from studioLayout.
+    // expectations come from studioLayout, and the screenshot goes to shot.
     PageProbe(juce::Component& editor, std::shared_ptr<const PageEventLog> events, juce::File studioLayout,
-              double timeoutSeconds, std::function<void(const Verdict&)> done);
+              juce::File shot, double timeoutSeconds, std::function<void(const Verdict&)> done);
     ~PageProbe() override;
 
 private:
@@ -71,6 +71,7 @@ private:
         waitForEcho,
         checkLayout,
         waitForHeader,
+        screenshot,
         finished
     };
 
@@ -81,7 +82,7 @@ private:
 
     juce::Component& editor;
     const std::shared_ptr<const PageEventLog> events;
-    const juce::File studioLayout;
+    const juce::File studioLayout, shot;
     juce::WebBrowserComponent* view = nullptr;
     const double timeoutSeconds;
     std::function<void(const Verdict&)> done;

@@ -3,7 +3,8 @@
 // X server without a window manager needs), showing the editor of a processor made as the
 // standalone in a desktop window, with HOME in a fresh folder so nothing of the user's is read
 // or written. The editor's hook records each event the page sends, as it arrives. Prints one
-// JSON line of checks and the load time; exit code 0 only when all hold.
+// JSON line of checks and the load time, and leaves a screenshot of the window with the page
+// tests' stills; exit code 0 only when all hold.
 #include "editor/TalvekEditor.h"
 #include "processor/TalvekProcessor.h"
 #include "webview/PageProbe.h"
@@ -76,7 +77,8 @@ public:
         };
         window = std::make_unique<SmokeWindow>(editor);
         probe = std::make_unique<talvek::smoke::PageProbe>(
-            *editor, events, juce::File(TALVEK_STUDIO_LAYOUT), loadTimeoutSeconds, [this](const talvek::smoke::Verdict& v) { report(v); });
+            *editor, events, juce::File(TALVEK_STUDIO_LAYOUT), juce::File(TALVEK_SHOTS_DIR).getChildFile("webview-smoke.png"),
+            loadTimeoutSeconds, [this](const talvek::smoke::Verdict& v) { report(v); });
     }
 
     void shutdown() override
