@@ -7,9 +7,11 @@
 
 namespace talvek::smoke
 {
-// The page asks for its window size a while after it starts, once its controls exist; how long
-// after may stretch on a loaded machine, but neither at once nor seconds later.
-constexpr double sizeGapMinMs = 200.0, sizeGapMaxMs = 600.0;
+// The page asks for its window size a while after it starts (260 ms after its controls exist;
+// the page's tests hold the exact time on a controlled clock), never at once. Here the clock is
+// the machine's: a loaded one stretches the page's start by several hundred milliseconds, so
+// only a request that never came or came seconds late fails.
+constexpr double sizeGapMinMs = 200.0, sizeGapMaxMs = 5000.0;
 
 // Its first event stores that the percussion voice is hidden; then a "window" size follows.
 // gapMs gets the time between the two, or stays -1 when either is missing.
