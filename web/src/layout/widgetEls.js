@@ -4,9 +4,9 @@
 // which find their element by data-key and data-kind.
 //
 // ctx: { p() the control model, set(key, value), action(name), openPanel(def, button),
-// openCombo(entry, button), bindKnob(el, entry, { big, coarse, onGhost }) a knob's behaviour
-// (widgets/knob.js: the hand, its colour, its marks and its ghost dot), coarse (the pointer is a
-// finger), defaults }.
+// openCombo(entry, button), bindKnob(el, entry, { big, coarse, onGhost, onHot }) a knob's
+// behaviour (widgets/knob.js: the hand, its colour, its marks and its ghost dot), coarse (the
+// pointer is a finger), defaults }.
 import { defOf } from "../controls/defs.js";
 import { helpText } from "../controls/help.js";
 import { showValue, optionLabel } from "../controls/valueFormats.js";
@@ -74,7 +74,12 @@ export function knobEl(entry, size, ctx) {
   let knob = null;
   const refresh = (p) => {
     const ratio = (ctx.pixelRatio || (() => window.devicePixelRatio || 1))();
-    const colours = knobColors();
+    let colours = knobColors();
+    // While the hand is on it, the value arc takes the colour of what the knob belongs to.
+    if (e.classList.contains("hot")) {
+      const hot = getComputedStyle(e).getPropertyValue("--kc").trim();
+      if (hot) colours = { ...colours, value: hot };
+    }
     drawKnob(dial, entry, p[entry.k], geometry, colours, ratio);
     value.textContent = showValue(entry, p[entry.k], p);
     if (knob) {
@@ -85,7 +90,8 @@ export function knobEl(entry, size, ctx) {
     source.textContent = sourceLabel(entry.k, p);
     if (baseHelp) e.dataset.help = baseHelp + modulationHelp(entry.k, p);
   };
-  if (ctx.bindKnob) knob = ctx.bindKnob(e, entry, { big: geometry.big === true, coarse: ctx.coarse, onGhost: () => refresh(ctx.p()) });
+  const redraw = () => refresh(ctx.p());
+  if (ctx.bindKnob) knob = ctx.bindKnob(e, entry, { big: geometry.big === true, coarse: ctx.coarse, onGhost: redraw, onHot: redraw });
   return { el: e, refresh, knob };
 }
 

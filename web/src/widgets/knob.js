@@ -13,8 +13,9 @@ import { bindKnobPointer } from "../layout/knobPointer.js";
 // el: the knob's element; entry: its control table entry; page: the page model. Options: big
 // (a hero knob), coarse (the pointer is a finger), scale() the page's scale as the layout
 // fits it (1 without a layout), filterHeld() the Filter pad is held, onGhost(dot or null) when
-// the ghost dot moves, source (the element that shows the source label; el's ".ksrc" by
-// default). Returns { drag, refresh, refreshGhost }.
+// the ghost dot moves, onHot(hot) when the hand comes onto the knob or leaves it (held or not),
+// source (the element that shows the source label; el's ".ksrc" by default). Returns { drag,
+// refresh, refreshGhost }.
 export function bindKnob(el, entry, page, options = {}) {
   const {
     big = false,
@@ -22,6 +23,7 @@ export function bindKnob(el, entry, page, options = {}) {
     scale = () => 1,
     filterHeld = () => false,
     onGhost = () => {},
+    onHot = () => {},
     source = el.querySelector(".ksrc"),
   } = options;
   const key = entry.k;
@@ -35,11 +37,16 @@ export function bindKnob(el, entry, page, options = {}) {
   const drag = createKnobDrag({ entry, big, model, gestures: page.gestures, scale });
 
   let hovered = false;
+  let wasHot = false;
   const showHot = () => {
     const hot = hovered || drag.dragging();
     el.classList.toggle("hot", hot);
     if (hot) el.style.setProperty("--kc", knobColour(key));
     else el.style.removeProperty("--kc");
+    if (hot !== wasHot) {
+      wasHot = hot;
+      onHot(hot);
+    }
   };
   // The pointer's calls reach the drag, then the colour follows whether it is held.
   const handed = { dragging: drag.dragging };
