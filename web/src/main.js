@@ -6,6 +6,7 @@ import { createPage } from "./page.js";
 import { showBuild, showStatus } from "./view.js";
 import { buildPage, layoutHooks } from "./layout/page.js";
 import { bindKnob } from "./widgets/knob.js";
+import { wireVoiceExtras } from "./layout/voiceExtras.js";
 
 // The web view's own menu only where text is edited.
 function keepTextMenus() {
@@ -19,6 +20,7 @@ function keepTextMenus() {
 keepTextMenus();
 
 let layout = null;
+let extras = null;
 const knobs = [];
 
 const page = createPage({
@@ -60,7 +62,10 @@ const page = createPage({
           knobs.push(knob);
           return knob;
         },
+        voiceKey: (key) => (extras ? extras.voiceKey(key) : key),
+        layerAction: (name) => (extras ? extras.layerAction(name) : name),
       });
+      extras = wireVoiceExtras(p);
       Object.assign(p.hooks, layoutHooks(layout));
       // The ghost dots follow the engine view's sway values and LFO offsets.
       const ghosts = () => knobs.forEach((k) => k.refreshGhost());

@@ -112,7 +112,7 @@ export const CARDS = Object.freeze({
     title: [
       { voice: "acidOn", name: "Acid" }, { place: "acidTabs", cls: "acid2-shown" },
       { text: "New", cls: "layerLabel" },
-      { action: "regenRhythm", label: "Rhythm", cls: "acid1" }, { action: "regenNotes", label: "Notes", cls: "acid1" },
+      { action: "regenRhythm", label: "Rhythm" }, { action: "regenNotes", label: "Notes" },
       { action: "regenAcid2", label: "2", cls: "acid2-shown" },
       { place: "acidDest", cls: "only-midi" },
     ],

@@ -21,7 +21,7 @@ const byId = (id) => document.getElementById(id);
 // setView(v, keep) the model's (it stores the view, sizes the window and calls applyView),
 // standalone, learning(), escape() what else Escape ends (learn), onTheme(id) the canvases'
 // colours, onMutateKey() the orb's ripple, keys: further key rows, bindKnob(el, entry, options)
-// a knob's behaviour (layout/widgetEls.js) }.
+// a knob's behaviour, voiceKey(key) and layerAction(name) the Acid card's line (layout/widgetEls.js) }.
 export function buildPage(deps) {
   const app = byId("app");
   const root = document.documentElement;
@@ -39,7 +39,7 @@ export function buildPage(deps) {
   const pixelRatio = () => (window.devicePixelRatio || 1) * Math.max(1, fitter.scale());
   const controls = buildControls({
     p: deps.p, set: deps.set, action: deps.action, coarse, defaults: DEFAULTS, standalone: deps.standalone === true, pixelRatio,
-    bindKnob: deps.bindKnob,
+    bindKnob: deps.bindKnob, voiceKey: deps.voiceKey, layerAction: deps.layerAction,
   });
   let shown = null;
   const fitter = makeFit(app, () => shown || viewId(deps.store.getItem("talv.view")));

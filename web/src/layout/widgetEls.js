@@ -6,7 +6,8 @@
 // ctx: { p() the control model, set(key, value), action(name), openPanel(def, button),
 // openCombo(entry, button), bindKnob(el, entry, { big, coarse, onGhost, onHot }) a knob's
 // behaviour (widgets/knob.js: the hand, its colour, its marks and its ghost dot), coarse (the
-// pointer is a finger), defaults }.
+// pointer is a finger), defaults, voiceKey(key) the switch a voice title toggles (the Acid card's
+// chosen line), layerAction(name) the action a layer button runs }.
 import { defOf } from "../controls/defs.js";
 import { helpText } from "../controls/help.js";
 import { showValue, optionLabel } from "../controls/valueFormats.js";
@@ -156,11 +157,12 @@ export function switchEl(entry, ctx, caption) {
 export function voiceTitleEl(entry, ctx, name) {
   const e = mark(button("vtitle"), entry, "voice", ctx);
   e.append(el("span", "vdot"), el("span", "vname", name));
-  e.addEventListener("click", () => ctx.set(entry.k, ctx.p()[entry.k] !== true));
+  const dotKey = () => (ctx.voiceKey ? ctx.voiceKey(entry.k) : entry.k);
+  e.addEventListener("click", () => ctx.set(dotKey(), ctx.p()[dotKey()] !== true));
   const refresh = (p) => {
-    lit(e, p[entry.k]);
+    lit(e, p[dotKey()]);
     const card = e.closest(".card");
-    if (card) card.classList.toggle("voiceOff", p[entry.k] !== true);
+    if (card) card.classList.toggle("voiceOff", p[dotKey()] !== true);
   };
   return { el: e, refresh };
 }
@@ -209,7 +211,7 @@ export function actionEl(name, label, ctx) {
   const e = button("layer", label);
   e.id = name;
   e.dataset.target = "a:" + name;
-  e.addEventListener("click", () => ctx.action(name));
+  e.addEventListener("click", () => ctx.action(ctx.layerAction ? ctx.layerAction(name) : name));
   return { el: e, refresh() {} };
 }
 
