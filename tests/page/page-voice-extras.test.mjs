@@ -1,5 +1,6 @@
 // The voices' extras on the real page: the Acid card's line tabs with its title dot and layer
-// buttons, and the settings row that shows the Acid 2 voice.
+// buttons, the settings row that shows the Acid 2 voice, the links lit while the mouse is on a
+// knob, and where each voice's notes go in the MIDI view.
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import { launchBrowser } from "./harness/browser.mjs";
@@ -83,4 +84,56 @@ test("the settings row Acid 2 voice writes its store; off, it turns the line off
   await s.page.click("#regenNotes");
   assert.deepEqual(await actions(s, a0), ["regenNotes"]);
   await s.close();
+});
+
+test("hover links: the mouse on a knob lights what is linked with it, and leaving puts them out", async () => {
+  const init = initData("plugin");
+  init.params.sway = 0.5;
+  const s = await openPage(browser, { init });
+  await s.runFor(300);
+  const lit = () => s.page.evaluate(() => [...document.querySelectorAll(".linked")].map((e) => e.dataset.key || e.dataset.link || e.id).sort());
+  const cases = [
+    ["sway", ["color", "density"]],
+    ["density", ["sway"]],
+    ["color", ["color-dubDensity", "density-color", "sway"]],
+    ["reso", []],
+  ];
+  for (const [key, names] of cases) {
+    await s.page.hover(`.knob[data-key="${key}"]`);
+    assert.deepEqual(await lit(), names, key);
+    await s.page.mouse.move(2, 2);
+    assert.deepEqual(await lit(), [], `after leaving ${key}`);
+  }
+  await s.close();
+});
+
+test("the MIDI view's voice titles tell where the notes go, in the plug-in and in the app", async () => {
+  const dest = (s) => s.page.evaluate(() => ["acidDest", "dubDest", "subDest"].map((id) => {
+    const e = document.getElementById(id);
+    return [e.textContent, e.title];
+  }));
+  const SENT = "Where these notes go. Click to change.";
+  const NOWHERE = "These notes go nowhere. Click to choose a port.";
+
+  const plugin = await openPage(browser, { init: initWithStore({ "talv.view": "midi" }), view: "midi" });
+  await plugin.runFor(300);
+  assert.deepEqual(await dest(plugin), [["MIDI out \u00b7 ch 1", SENT], ["MIDI out \u00b7 ch 2", SENT], ["MIDI out \u00b7 ch 3", SENT]]);
+  // Without a MIDI tab in the settings yet, a click opens the settings.
+  await plugin.page.click("#acidDest");
+  assert.equal(await plugin.page.evaluate(() => document.getElementById("drawer").classList.contains("open")), true);
+  await plugin.close();
+
+  const fresh = initWithStore({ "talv.view": "midi" }, "standalone");
+  const app = await openPage(browser, { init: fresh, view: "midi" });
+  await app.runFor(300);
+  assert.deepEqual(await dest(app), [["not sent", NOWHERE], ["not sent", NOWHERE], ["not sent", NOWHERE]]);
+  await app.close();
+
+  const ported = initWithStore({ "talv.view": "midi" }, "standalone");
+  ported.params.portNotes = 1; // as the host holds a switch
+  ported.engine = { ...ported.engine, voicePorts: ["-", "Volca", "", ""], clockOpen: "" };
+  const app2 = await openPage(browser, { init: ported, view: "midi" });
+  await app2.runFor(300);
+  assert.deepEqual(await dest(app2), [["off", NOWHERE], ["Volca \u00b7 ch 2", SENT], ["Main \u00b7 ch 3", SENT]]);
+  await app2.close();
 });

@@ -6,7 +6,7 @@ import { createPage } from "./page.js";
 import { showBuild, showStatus } from "./view.js";
 import { buildPage, layoutHooks } from "./layout/page.js";
 import { bindKnob } from "./widgets/knob.js";
-import { wireVoiceExtras } from "./layout/voiceExtras.js";
+import { wireVoiceExtras, bindLinks } from "./layout/voiceExtras.js";
 
 // The web view's own menu only where text is edited.
 function keepTextMenus() {
@@ -59,13 +59,15 @@ const page = createPage({
         setView: p.setView,
         bindKnob: (el, entry, options) => {
           const knob = bindKnob(el, entry, p, { ...options, scale: () => layout.scale() });
+          bindLinks(el, "k:" + entry.k, p);
           knobs.push(knob);
           return knob;
         },
         voiceKey: (key) => (extras ? extras.voiceKey(key) : key),
         layerAction: (name) => (extras ? extras.layerAction(name) : name),
       });
-      extras = wireVoiceExtras(p);
+      // Settings › MIDI comes with the settings; until then a voice's destination opens the drawer.
+      extras = wireVoiceExtras(p, { openMidi: () => layout.drawer.open() });
       Object.assign(p.hooks, layoutHooks(layout));
       // The ghost dots follow the engine view's sway values and LFO offsets.
       const ghosts = () => knobs.forEach((k) => k.refreshGhost());

@@ -1,6 +1,9 @@
 // The voices' extras on the built page: the Acid card's line tabs and the settings row that shows
-// the Acid 2 voice. The rules are the widgets' own; this file finds their places.
+// the Acid 2 voice, the links lit while the hand is on a knob, and where each voice's notes go
+// in the MIDI view's card titles. The rules are the widgets' own; this file finds their places.
 import { bindAcidTabs, acid2Shown, ACID2_ROW } from "../widgets/acidTabs.js";
+import { bindHoverLinks } from "../widgets/hoverLinks.js";
+import { voiceDestination } from "../widgets/voiceDestination.js";
 
 const byId = (id) => document.getElementById(id);
 
@@ -9,6 +12,26 @@ function el(tag, cls, text) {
   if (cls) e.className = cls;
   if (text !== undefined) e.textContent = text;
   return e;
+}
+
+// The elements of a lit name (widgets/hoverLinks.js): a knob, an LFO row (the LFO panel marks
+// its rows with data-lfo-row), the LFO button or a link mark.
+export function linkedElements(name) {
+  const colon = name.indexOf(":") + 1;
+  const kind = colon > 0 ? name.slice(0, colon) : name;
+  const rest = name.slice(colon);
+  if (kind === "k:") return document.querySelectorAll(`.knob[data-target="k:${rest}"]`);
+  if (kind === "lfo:") return document.querySelectorAll(`[data-lfo-row="${rest}"]`);
+  if (kind === "link:") return document.querySelectorAll(`[data-link="${rest}"]`);
+  const button = byId(name);
+  return button ? [button] : [];
+}
+
+const lfoOpen = () => document.querySelector("[data-lfo-row]") !== null;
+
+// A knob's or an LFO row's links; place "k:" + key or "lfo:" + n.
+export function bindLinks(element, place, page) {
+  return bindHoverLinks(element, place, page, { find: linkedElements, lfoOpen });
 }
 
 // The Acid card's tabs in its "acidTabs" place. Gives the tabs' binding, or null without the place.
@@ -52,11 +75,41 @@ function acid2Row(page, tabs) {
   page.addRefresher(() => track.classList.toggle("on", acid2Shown(page)));
 }
 
-// page: the page model. Gives { tabs, voiceKey(key), layerAction(name) }: what the Acid card's
-// title dot toggles and its layer buttons run on the chosen line.
-export function wireVoiceExtras(page) {
+// Settings › MIDI, where a voice's port and channel are chosen: its tab when the settings have
+// built one, else openMidi (the settings' own opener, once they exist).
+function midiSettings(openMidi) {
+  const tab = document.querySelector('#setTabs [data-tab="midi"]');
+  if (tab) {
+    if (!byId("drawer")?.classList.contains("open")) byId("gear")?.click();
+    tab.click();
+    return;
+  }
+  openMidi();
+}
+
+// The voice destination in the acid, chords and sub titles (shown in the MIDI view only).
+function destinations(page, openMidi) {
+  for (const [id, voice] of [["acidDest", "acid"], ["dubDest", "chords"], ["subDest", "sub"]]) {
+    const place = byId(id);
+    if (!place) continue;
+    place.classList.add("vdest");
+    place.addEventListener("click", () => midiSettings(openMidi));
+    page.addRefresher(() => {
+      const d = voiceDestination(voice, page.P, page.S.EN, page.standalone === true);
+      place.textContent = d.text;
+      place.title = d.title;
+      place.dataset.help = d.title;
+    });
+  }
+}
+
+// page: the page model; openMidi() opens Settings › MIDI while the drawer has no such tab. Gives
+// { tabs, voiceKey(key), layerAction(name) }: what the Acid card's title dot toggles and its
+// layer buttons run on the chosen line.
+export function wireVoiceExtras(page, { openMidi = () => {} } = {}) {
   const tabs = acidTabs(page);
   if (tabs) acid2Row(page, tabs);
+  destinations(page, openMidi);
   return {
     tabs,
     voiceKey: (key) => (tabs && key === "acidOn" ? tabs.onKey() : key),
