@@ -89,6 +89,8 @@ test("the settings row Acid 2 voice writes its store; off, it turns the line off
 test("hover links: the mouse on a knob lights what is linked with it, and leaving puts them out", async () => {
   const init = initData("plugin");
   init.params.sway = 0.5;
+  init.params.lfo1Dest = 0; // Cutoff, the first destination
+  init.params.lfo1Depth = 0.4;
   const s = await openPage(browser, { init });
   await s.runFor(300);
   const lit = () => s.page.evaluate(() => [...document.querySelectorAll(".linked")].map((e) => e.dataset.key || e.dataset.link || e.id).sort());
@@ -96,6 +98,7 @@ test("hover links: the mouse on a knob lights what is linked with it, and leavin
     ["sway", ["color", "density"]],
     ["density", ["sway"]],
     ["color", ["color-dubDensity", "density-color", "sway"]],
+    ["cutoff", ["lfoBtn"]], // its LFO row while the LFO panel is closed
     ["reso", []],
   ];
   for (const [key, names] of cases) {
