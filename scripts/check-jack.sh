@@ -11,7 +11,9 @@ export JACK_DEFAULT_SERVER="talvek-jack-$$"
 jackd --no-realtime -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
 jackpid=$!
 trap 'kill $jackpid 2>/dev/null || true; wait $jackpid 2>/dev/null || true; rm -rf "$work"' EXIT
-for _ in $(seq 50); do jack_lsp >/dev/null 2>&1 && break; sleep 0.1; done
+# A client that reaches the server while it is still starting can wait on it for ever: each
+# try is bounded, and a try that timed out is just tried again.
+for _ in $(seq 50); do timeout 5 jack_lsp >/dev/null 2>&1 && break; sleep 0.1; done
 
 # The audio settings as the app's own settings window stores them, choosing JACK: where ALSA
 # lists a sound card the app would otherwise open that first.
@@ -31,7 +33,7 @@ XML
 apppid=$!
 ports=""
 for _ in $(seq 70); do
-  ports=$(jack_lsp -c 2>/dev/null || true)
+  ports=$(timeout 5 jack_lsp -c 2>/dev/null || true)
   grep -q '^TALVEK:out_2' <<<"$ports" && break
   sleep 0.1
 done

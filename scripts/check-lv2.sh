@@ -86,9 +86,11 @@ cleanup() {
   rm -rf "$tmp"
 }
 trap cleanup EXIT
-for _ in $(seq 50); do jack_lsp >/dev/null 2>&1 && break; sleep 0.1; done
+# A client that reaches the server while it is still starting can wait on it for ever: each
+# try is bounded, and a try that timed out is just tried again.
+for _ in $(seq 50); do timeout 5 jack_lsp >/dev/null 2>&1 && break; sleep 0.1; done
 waitPort() {
-  for _ in $(seq 50); do jack_lsp 2>/dev/null | grep -q "^$1\$" && return 0; sleep 0.1; done
+  for _ in $(seq 200); do timeout 5 jack_lsp 2>/dev/null | grep -q "^$1\$" && return 0; sleep 0.1; done
   return 1
 }
 
@@ -105,8 +107,8 @@ waitPort talvek-check:out || { echo "jalv never showed its JACK ports" >&2; cat 
 stdbuf -oL jack_midi_dump talvek-dump >"$tmp/midi.log" 2>&1 3>&- &
 pids+=($!)
 waitPort talvek-dump:input || { echo "jack_midi_dump never showed its port" >&2; exit 1; }
-jack_connect talvek-check:out talvek-dump:input
-transport() { echo "$1" | jack_transport >/dev/null 2>&1; }
+timeout 5 jack_connect talvek-check:out talvek-dump:input
+transport() { echo "$1" | timeout 5 jack_transport >/dev/null 2>&1; }
 noteOns() { grep -c 'note on' "$tmp/midi.log" || true; }
 # jalv sends the transport only once it changes (and at start only now and then), and a host
 # that has said nothing of its transport gets the internal clock: so a locate first, then the
