@@ -104,13 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > 8192 || !juce::CharPointer_UTF8::isValidString(reinterpret_cast<const char*>(data), int(size)))
         return 0;
     auto& proc = talvek::fuzz::fuzzProcessor();
-    // The usage statistics switch writes its file beside the fuzzer's own, not in the user's folder.
-    static const bool ownFolder = [&proc] {
-        proc.dataFolder = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                              .getChildFile("talvek-action-fuzz-" + juce::String(juce::Time::currentTimeMillis()));
-        return true;
-    }();
-    (void) ownFolder;
+    talvek::fuzz::useOwnDataFolder(proc, "action");
     talvek::fuzz::freshEngine(proc);
     proc.sequencer.setRunning(false);
     const auto text = juce::String::fromUTF8(reinterpret_cast<const char*>(data), int(size));

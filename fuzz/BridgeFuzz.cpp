@@ -121,13 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > 8192 || !juce::CharPointer_UTF8::isValidString(reinterpret_cast<const char*>(data), int(size)))
         return 0;
     auto& proc = talvek::fuzz::fuzzProcessor();
-    // What the actions' switches write goes beside the fuzzer's own files, not into the user's.
-    static const bool ownFolder = [&proc] {
-        proc.dataFolder = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                              .getChildFile("talvek-bridge-fuzz-" + juce::String(juce::Time::currentTimeMillis()));
-        return true;
-    }();
-    (void) ownFolder;
+    talvek::fuzz::useOwnDataFolder(proc, "bridge");
     reset(proc);
 
     GestureWatch gestures;

@@ -48,4 +48,17 @@ inline void freshEngine(TalvekProcessor& proc)
     proc.portSettings.inputNames.clear();
     proc.portSettings.inputMasks.clear();
 }
+
+// Gives the processor a data folder of this run's own in the temporary folder, once: what the
+// page's switches write (the usage statistics file) goes beside the fuzzer's files, never into
+// the user's folder.
+inline void useOwnDataFolder(TalvekProcessor& proc, const char* target)
+{
+    static const bool done = [&proc, target] {
+        proc.dataFolder = juce::File::getSpecialLocation(juce::File::tempDirectory)
+                              .getChildFile(juce::String("talvek-") + target + "-fuzz-" + juce::String(juce::Time::currentTimeMillis()));
+        return true;
+    }();
+    (void) done;
+}
 } // namespace talvek::fuzz
