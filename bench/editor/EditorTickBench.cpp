@@ -101,6 +101,16 @@ void report(benchmark::State& state, Window& w, double micros)
     state.counters["engine_text_bytes"] = double(w.textBytes(w.proc->getEngineView()));
 }
 
+// One editor tick, timed alone: the iteration's time is the tick's, not the set-up around it.
+double timedTick(benchmark::State& state, Window& w)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    w.editor->timerCallback();
+    const double us = microsSince(t0);
+    state.SetIterationTime(us / 1e6);
+    return us;
+}
+
 void tickSteady(benchmark::State& state)
 {
     Window w;
@@ -110,11 +120,7 @@ void tickSteady(benchmark::State& state)
     double micros = 0.0;
     for (auto _ : state)
     {
-        const auto t0 = std::chrono::steady_clock::now();
-        w.editor->timerCallback();
-        const double us = microsSince(t0);
-        micros += us;
-        state.SetIterationTime(us / 1e6);
+        micros += timedTick(state, w);
     }
     report(state, w, micros);
 }
@@ -136,11 +142,7 @@ void tickBusy(benchmark::State& state)
             p->setValueNotifyingHost(rng.nextFloat());
         w.render(samplesPerTick);
         w.housekeeping();
-        const auto t0 = std::chrono::steady_clock::now();
-        w.editor->timerCallback();
-        const double us = microsSince(t0);
-        micros += us;
-        state.SetIterationTime(us / 1e6);
+        micros += timedTick(state, w);
     }
     report(state, w, micros);
 }
