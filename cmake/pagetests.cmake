@@ -28,3 +28,9 @@ file(GLOB page_tests CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/page/*.test.m
 foreach(file IN LISTS page_tests)
   talvek_add_page_test(${file})
 endforeach()
+
+# The page's script-cost figures (bench/page/page-figures.mjs), run by hand:
+# cmake --build build --target talvek_page_figures
+add_custom_target(talvek_page_figures
+  COMMAND ${CMAKE_COMMAND} -E env ${page_env} ${TALVEK_NODE} ${PROJECT_SOURCE_DIR}/bench/page/page-figures.mjs
+  WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} USES_TERMINAL VERBATIM)
