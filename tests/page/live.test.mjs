@@ -119,3 +119,62 @@ test("Play and Regen go out as actions and the engine view answers", async () =>
   assert.equal(await live.page.inputValue("#seed"), seedText(seeds[seeds.length - 1]));
   await live.close();
 });
+
+// Every other named action, as a musician reaches it (its key, the orb, the seed field), against
+// the native side: each goes out as one "action" and the engine view that comes back shows it
+// done. The lock shows on its button.
+test("each named action reaches the engine and the engine view answers it", async (t) => {
+  const live = await openLive(browser, { args: ["--standalone", "--seed", "7"] });
+  t.after(() => live.close());
+  await live.runFor(300);
+  // The Acid 2 voice shown and its line on, as a musician does it.
+  await live.page.click("#gear");
+  await live.page.click("#acid2Switch");
+  await live.page.click("#drawerClose");
+  await live.page.click('#acidTabs [data-line="2"]');
+  await live.page.click("#cAcid .vtitle");
+  await live.pump();
+  const view = () => live.named("native", "engine").at(-1)?.payload ?? { undo: 0 };
+  const newest = () => view().hist[0]?.what;
+  const press = async (key) => {
+    await live.page.keyboard.press(key);
+    await live.pump();
+    await live.runFor(100);
+  };
+  const opsSince = (from) => live.named("page", "action").slice(from).map((e) => e.payload.op);
+  const cases = [
+    ["Shift+R", "regenRhythm", () => newest(), "Regen acid rhythm"],
+    ["n", "regenNotes", () => newest(), "Regen acid notes"],
+    ["d", "regenDubRhythm", () => newest(), "Regen chords rhythm"],
+    ["c", "regenDubChords", () => newest(), "Regen chord degrees"],
+    ["a", "regenAcid2", () => newest(), "Regen acid 2"],
+    ["m", "mutate", () => [newest(), view().dist > 0], ["Mutate", true]],
+    ["s", "sethome", () => JSON.stringify(view().homePat.acid) === JSON.stringify(view().pat.acid), true],
+    ["m", "mutate", () => view().dist > 0, true],
+    ["h", "home", () => view().dist, 0],
+    ["b", "back", () => view().undo, null],
+    ["l", "lock", () => view().lock, true],
+  ];
+  for (const [key, op, read, expected] of cases) {
+    const from = live.named("page", "action").length;
+    const undoBefore = view().undo;
+    await press(key);
+    assert.deepEqual(opsSince(from), [op], key);
+    assert.deepEqual(read(), expected === null ? undoBefore - 1 : expected, `${op} as the engine view shows it`);
+  }
+  assert.match(await live.page.getAttribute("#lock", "class"), /\bon\b/);
+
+  const from = live.named("page", "action").length;
+  const seedBefore = view().seed;
+  await live.page.click("#orb");
+  await live.pump();
+  await live.runFor(100);
+  await live.page.fill("#seed", "ZZ");
+  await live.page.press("#seed", "Enter");
+  await live.pump();
+  await live.runFor(600);
+  assert.deepEqual(live.named("page", "action").slice(from).map((e) => e.payload), [{ op: "mutate" }, { op: "seed", seed: 1295 }]);
+  assert.equal(view().seed, 1295);
+  assert.notEqual(seedBefore, 1295);
+  assert.equal(await live.page.inputValue("#seed"), "ZZ");
+});

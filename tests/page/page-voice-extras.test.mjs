@@ -49,6 +49,7 @@ test("the Acid card's tabs: line 2 shows its rows, its dot toggles acid2On and b
     await s.runFor(50);
     assert.deepEqual(await params(s, p0), [[dotKey, before ? 0 : 1]], `line ${line}'s title dot`);
     assert.equal(await s.page.evaluate(() => document.querySelector("#cAcid .vtitle").classList.contains("on")), !before);
+    if (line === 2) await s.shot("acid2-tab");
   }
   await s.close();
 });
