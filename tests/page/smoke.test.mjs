@@ -15,7 +15,7 @@ function pngSize(path) {
 }
 
 // The events the editor sends the page.
-const NATIVE_EVENTS = ["engine", "map", "levels", "param", "record", "state", "slotfile", "window", "project", "projects"];
+const NATIVE_EVENTS = ["engine", "map", "levels", "param", "record", "state", "slotfile", "window", "project", "projects", "midi"];
 
 let browser;
 before(async () => {

@@ -11,4 +11,5 @@ export const NATIVE_EVENTS = [
   "window",
   "project",
   "projects",
+  "midi",
 ];

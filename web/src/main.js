@@ -7,6 +7,7 @@ import { showBuild, showStatus } from "./view.js";
 import { buildPage, layoutHooks } from "./layout/page.js";
 import { bindKnob } from "./widgets/knob.js";
 import { wireVoiceExtras, bindLinks } from "./layout/voiceExtras.js";
+import { bindMidiExport } from "./midifile/menu.js";
 
 // The web view's own menu only where text is edited.
 function keepTextMenus() {
@@ -75,6 +76,7 @@ const page = createPage({
       p.hooks.lfoDots = ghosts;
       p.addRefresher(() => layout.refreshControls());
       p.on("record", (payload) => layout.record(payload));
+      bindMidiExport(p);
       showBuild(p.HOST.build);
     },
     status(text) {
