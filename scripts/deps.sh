@@ -19,6 +19,8 @@ packages=(
   chromium
   # the web view smoke takes its screenshot off the virtual display with import
   imagemagick
+  # the MIDI export's tests read the page's files back with an independent MIDI file reader
+  python3-mido
   # the sanitizer and fuzzing gates (scripts/sanitize.sh, scripts/fuzz.sh): clang 22 with its
   # runtimes (AddressSanitizer, UBSan, ThreadSanitizer, RealtimeSanitizer, libFuzzer)
   clang-22 libclang-rt-22-dev
