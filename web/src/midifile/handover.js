@@ -51,6 +51,5 @@ export function createHandOver(deps) {
         deps.status(o.text);
       }
     },
-    pressing: () => press !== null,
   };
 }
