@@ -16,11 +16,27 @@ export function isEditable(target) {
 // extra: rows other parts of the page add (they come first, so they may take a key over).
 export function bindKeys(run, state, extra = []) {
   const table = [...extra, ...KEY_TABLE];
+  // The hold commands by the place of the key that holds them: its release lets go, whatever
+  // shift did meanwhile.
+  const held = new Map();
   document.addEventListener("keydown", (ev) => {
     if (ev.repeat) return; // a held key acts once
     const command = keyCommand(ev, { ...state(), editable: isEditable(ev.target) }, table);
     if (!command) return;
     ev.preventDefault();
+    if (command.hold) {
+      held.set(ev.code, command);
+      run({ ...command, down: true }, ev);
+      return;
+    }
     run(command, ev);
   });
+  document.addEventListener("keyup", (ev) => {
+    const command = held.get(ev.code);
+    if (!command) return;
+    held.delete(ev.code);
+    run({ ...command, down: false }, ev);
+  });
+  // Its release will not come here: whatever the keys held lets go by itself.
+  window.addEventListener("blur", () => held.clear());
 }

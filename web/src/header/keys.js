@@ -4,14 +4,16 @@
 //
 // A command is one of: { action: name } (a named action sent to the native side), { view:
 // "next" }, { set: [key, value] } (a control change) or { escape: true } (close what is open).
-// mutate also sets ripple, for the orb.
+// mutate also sets ripple, for the orb. { hold: "throw", part } and { hold: "pad", i } are held
+// while the key is down: bindKeys adds down true at the press and false at the release.
 
 // On Linux the command key is Ctrl; Meta counts too where the system passes it on.
 export const commandHeld = (e) => e.ctrlKey === true || e.metaKey === true;
 
 const ALGOS = ["pulse", "walk", "arp", "call", "motif"];
 
-// key: the pressed key's name in lower case (" " for the space bar, "Escape"); shift: true or
+// key: the pressed key's name in lower case (" " for the space bar, "Escape"); code: matched
+// instead of key when given, the key's place on the keyboard ("Digit1"); shift: true or
 // false (undefined = either); cmd: a shortcut that needs the command key; when: a condition on
 // the page's state.
 export const KEY_TABLE = Object.freeze([
@@ -31,6 +33,10 @@ export const KEY_TABLE = Object.freeze([
   { key: "s", shift: false, run: { action: "sethome" } },
   { key: "Escape", run: { escape: true } },
   ...ALGOS.map((algo, i) => ({ key: String(i + 1), shift: false, run: { set: ["algo", algo] } })),
+  { key: "e", run: { hold: "throw", part: "acid" } },
+  { key: "w", run: { hold: "throw", part: "dub" } },
+  // By the key's place: with shift most layouts type "!" and the like there.
+  ...[0, 1, 2, 3, 4, 5].map((i) => ({ key: String(i + 1), code: "Digit" + (i + 1), shift: true, run: { hold: "pad", i } })),
 ].map(Object.freeze));
 
 // The key's name as the table writes it. A digit is read from its place on the keyboard as well,
@@ -45,7 +51,7 @@ function keyName(e) {
 }
 
 function rowMatches(row, e, name, state) {
-  if (row.key !== name) return false;
+  if (row.code !== undefined ? row.code !== e.code : row.key !== name) return false;
   if (row.shift !== undefined && row.shift !== (e.shiftKey === true)) return false;
   if (row.when && !row.when(state)) return false;
   return true;
