@@ -8,6 +8,7 @@ import { buildPage, layoutHooks } from "./layout/page.js";
 import { bindKnob } from "./widgets/knob.js";
 import { wireVoiceExtras, bindLinks } from "./layout/voiceExtras.js";
 import { bindMidiExport } from "./midifile/menu.js";
+import { wireDrums } from "./drums/wireDrums.js";
 
 // The web view's own menu only where text is edited.
 function keepTextMenus() {
@@ -22,6 +23,7 @@ keepTextMenus();
 
 let layout = null;
 let extras = null;
+let beat = null;
 const knobs = [];
 
 const page = createPage({
@@ -48,6 +50,15 @@ const page = createPage({
         p.set(key, value);
         p.scheduleRefresh();
       };
+      // Every knob, in the cards or the drum view: its behaviour, its links, and the ghost dot
+      // that shows the Filter pad held.
+      const bindKnobHere = (el, entry, options) => {
+        const filterHeld = () => beat !== null && beat.perform.filterHeld();
+        const knob = bindKnob(el, entry, p, { ...options, filterHeld, scale: () => layout.scale() });
+        bindLinks(el, "k:" + entry.k, p);
+        knobs.push(knob);
+        return knob;
+      };
       layout = buildPage({
         p: () => p.P,
         set,
@@ -58,12 +69,8 @@ const page = createPage({
         status: p.status,
         standalone: p.standalone,
         setView: p.setView,
-        bindKnob: (el, entry, options) => {
-          const knob = bindKnob(el, entry, p, { ...options, scale: () => layout.scale() });
-          bindLinks(el, "k:" + entry.k, p);
-          knobs.push(knob);
-          return knob;
-        },
+        bindKnob: bindKnobHere,
+        hold: (command) => beat && beat.perform.key(command),
         voiceKey: (key) => (extras ? extras.voiceKey(key) : key),
         layerAction: (name) => (extras ? extras.layerAction(name) : name),
       });
@@ -74,6 +81,20 @@ const page = createPage({
       const ghosts = () => knobs.forEach((k) => k.refreshGhost());
       p.hooks.swayDots = ghosts;
       p.hooks.lfoDots = ghosts;
+      beat = wireDrums(p, {
+        bindKnob: bindKnobHere,
+        pixelRatio: () => (window.devicePixelRatio || 1) * Math.max(1, layout.scale()),
+        coarse: typeof window.matchMedia === "function" && window.matchMedia("(pointer: coarse)").matches,
+        // The learn switch is the settings' own; until it exists, its button's lit state.
+        learning: () => (typeof p.learning === "function" ? p.learning() === true : document.getElementById("learn")?.classList.contains("on") === true),
+        onFilter: ghosts,
+        timers: {
+          requestFrame: (fn) => window.requestAnimationFrame(fn),
+          setTimeout: (fn, ms) => window.setTimeout(fn, ms),
+          clearTimeout: (id) => window.clearTimeout(id),
+          now: () => performance.now(),
+        },
+      });
       p.addRefresher(() => layout.refreshControls());
       p.on("record", (payload) => layout.record(payload));
       bindMidiExport(p);

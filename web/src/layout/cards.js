@@ -6,7 +6,8 @@
 // option values to show, in their order, with labels, when they differ from the table's);
 // { switch, label } a switch with its caption; { combo, small } a pill opening the option list; { flip } a two-state button; { toggle } a text
 // toggle; { text } a title's words; { voice, name } a card title that switches its voice; { action, label } a named action's
-// button; { place } an empty element another part of the page fills; { link } the mark joining
+// button; { place } an empty element another part of the page fills ({ place, target }: with an
+// element of that learn target); { link } the mark joining
 // two knobs; { group, items } a titled group; { cell, items } a small titled cell inside a group;
 // { panel, label, sections, dotted } a pill opening a panel of sections [{ title, items }].
 // dim(p): the item is dimmed while it has no effect. Classes: "no-midi" hides an item in the MIDI view; "midi-cc" shows a sound knob there only
@@ -33,8 +34,8 @@ const near = (a, b) => round4(Math.abs(a - b)) <= 0.01;
 
 // The three sends, each beside its throw pad.
 const sends = (size) => [
-  k("acidSend", size), { place: "throwAcid" },
-  k("dubSend", size), { place: "throwDub" },
+  k("acidSend", size), { place: "throwAcid", target: "a:throwAcid" },
+  k("dubSend", size), { place: "throwDub", target: "a:throwDub" },
   k("beatSend", size), { place: "beatThrow" },
 ];
 
@@ -167,6 +168,8 @@ function targetOf(item) {
     if (typeof item[kind] === "string") return "k:" + item[kind];
   }
   if (typeof item.action === "string") return "a:" + item.action;
+  // A place another part fills with a learnable element.
+  if (typeof item.target === "string") return item.target;
   return null;
 }
 

@@ -20,7 +20,8 @@ const byId = (id) => document.getElementById(id);
 // payload), store { getItem, setItem }, engine() the last engine view, status(text),
 // setView(v, keep) the model's (it stores the view, sizes the window and calls applyView),
 // standalone, learning(), escape() what else Escape ends (learn), onTheme(id) the canvases'
-// colours, onMutateKey() the orb's ripple, keys: further key rows, bindKnob(el, entry, options)
+// colours, onMutateKey() the orb's ripple, hold(command) a key holding a pad or a throw (down
+// true or false), keys: further key rows, bindKnob(el, entry, options)
 // a knob's behaviour, voiceKey(key) and layerAction(name) the Acid card's line (layout/widgetEls.js) }.
 export function buildPage(deps) {
   const app = byId("app");
@@ -97,6 +98,8 @@ export function buildPage(deps) {
       setView(nextView(currentView()), true);
     } else if (command.set) {
       deps.set(command.set[0], command.set[1]);
+    } else if (command.hold) {
+      (deps.hold || noop)(command);
     } else if (command.escape) {
       (deps.escape || noop)();
       closePopup();

@@ -49,7 +49,9 @@ export function ghostDot(key, P, EN, { big = false, filterHeld = false } = {}) {
     const v = P.sway > 0 && EN ? EN[SWAY_VIEW_KEY[key]] : undefined;
     return typeof v === "number" && Number.isFinite(v) ? { value: v, radius, ring: false, sway: true } : null;
   }
-  if (lfoDestOf(key) === null || lfoOffset(key, EN) === 0) return null;
+  // The held Filter pad moves the three filters as an LFO would, so it shows the dot too.
+  const lifted = filterHeld && FILTER_PAD_KEYS.has(key);
+  if (lfoDestOf(key) === null || (lfoOffset(key, EN) === 0 && !lifted)) return null;
   const lfos = movingLfos(key, P);
   const ring = lfos.length === 1 && lfos[0] === 2;
   return { value: effectiveValue(key, P, EN, filterHeld), radius: ring ? radius + 0.4 : radius, ring, sway: false };
