@@ -210,7 +210,7 @@ test("an unchanged view repaints no cell over 60 frames; a change does", async (
   await s.page.evaluate(() => {
     window.__cellChanges = 0;
     new MutationObserver((list) => { window.__cellChanges += list.length; })
-      .observe(document.querySelector(".dgrid"), { subtree: true, childList: true, attributes: true, characterData: true });
+      .observe(document.getElementById("drumView"), { subtree: true, childList: true, attributes: true, characterData: true });
   });
   for (let frame = 0; frame < 60; frame++) {
     await s.push("engine", structuredClone(DUMP));

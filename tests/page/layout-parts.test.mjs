@@ -53,8 +53,11 @@ test("each container's learn targets in order, with every panel open", () => {
     cDub: ["k:dubOn", "a:regenDubRhythm", "a:regenDubChords",
       ...k("chord", "dubSpread", "dubReso", "dubEnv", "dubAttack", "dubSteps", "dubOffset", "dubRate", "dubOct", "dubCutoff", "dubDecay", "ens", "padLevel", "dubLevel")],
     cSub: k("bassOn", "bassWave", "subFollow", "bassDecay", "bassMode", "bassStyle", "bassDensity", "bassTone", "bassLevel"),
-    cSpace: k("dly", "dlyLow", "dlyAge", "dlyPing", "dlyFreeze", "verbSize", "verbDark", "noise", "lineSend", "fb", "tone", "verb", "acidSend", "dubSend", "beatSend"),
-    cPerf: k("cutoff", "reso", "envmod", "decay", "drive", "dubCutoff", "dubDecay", "padLevel", "bassLevel", "acidSend", "dubSend", "beatSend"),
+    // The acid and chords throw pills beside their sends are learn targets too.
+    cSpace: [...k("dly", "dlyLow", "dlyAge", "dlyPing", "dlyFreeze", "verbSize", "verbDark", "noise", "lineSend", "fb", "tone", "verb", "acidSend"),
+      "a:throwAcid", "k:dubSend", "a:throwDub", "k:beatSend"],
+    cPerf: [...k("cutoff", "reso", "envmod", "decay", "drive", "dubCutoff", "dubDecay", "padLevel", "bassLevel", "acidSend"),
+      "a:throwAcid", "k:dubSend", "a:throwDub", "k:beatSend"],
     seqVoices: k("acidOn", "dubOn", "bassOn"),
   };
   assert.deepEqual(Object.keys(CARDS).sort(), Object.keys(cases).sort());

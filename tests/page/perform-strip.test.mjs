@@ -7,6 +7,7 @@ import assert from "node:assert/strict";
 import { launchBrowser } from "./harness/browser.mjs";
 import { initData, view } from "./harness/native.mjs";
 import { openPage } from "./harness/session.mjs";
+import { openLive } from "./harness/live.mjs";
 
 let browser;
 before(async () => {
@@ -240,6 +241,22 @@ test("the key button, its keyboard and the root sequence", async () => {
   assert.deepEqual(await s.page.$$eval(".rootEntry", (list) => list.map((x) => [x.selectedOptions[0].textContent, x.classList.contains("playing")])),
     [["D", false], ["\u2013", false], ["\u2013", false], ["\u2013", false], ["\u2013", false], ["\u2013", false], ["\u2013", false], ["A", true]]);
   await s.close();
+});
+
+test("the beat throw held and let go on the live instrument", async () => {
+  const live = await openLive(browser, { args: ["--seed", "7"] });
+  await live.runFor(300);
+  const thrown = () => live.named("native", "engine").at(-1).payload.beat.throw;
+  await downOn(live.session, SPACE_THROW("beat"));
+  await live.pump();
+  await live.runFor(100);
+  const held = thrown();
+  await live.page.mouse.up();
+  await live.pump();
+  await live.runFor(100);
+  assert.deepEqual([held, thrown()], [true, false]);
+  assert.deepEqual(live.named("page", "action").map((e) => e.payload), [{ op: "beatThrow", down: true }, { op: "beatThrow", down: false }]);
+  await live.close();
 });
 
 test("stills of the Perform view with pads and a throw held", async () => {

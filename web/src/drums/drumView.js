@@ -229,7 +229,8 @@ export function buildDrumView(host, page, widgets, timers) {
   const shown = () => page.store.getItem(FOCUS_KEY) === "beat";
   function showFocus() {
     const on = shown();
-    host.hidden = !on;
+    // Asked every frame: the attribute is written only when it changes.
+    if (host.hidden === on) host.hidden = !on;
     host.closest(".seq")?.classList.toggle("focus-beat", on);
     return on;
   }
