@@ -171,6 +171,16 @@ test("the head, the lanes and the footer as built; the pages show their lanes", 
   await s.close();
 });
 
+test("the lanes' knobs take a new theme's colours", async () => {
+  const s = await openDrums();
+  const dial = () => s.page.$eval('#drumView [data-target="k:beatHat"] .dial', (c) => c.toDataURL());
+  const before = await dial();
+  await s.page.evaluate(() => window.talvPage.hooks.theme("paper"));
+  await s.runFor(40);
+  assert.notEqual(await dial(), before);
+  await s.close();
+});
+
 // What the cells of a lane show: [class list without "dstep", condition, ratchet].
 const laneCells = (s, t) => s.page.evaluate((lane) => [...document.querySelectorAll(`.dlane[data-lane="${lane}"] .dstep`)]
   .map((b) => [b.className.replace(/^dstep ?/, ""), b.firstChild.textContent, b.lastChild.textContent]), t);

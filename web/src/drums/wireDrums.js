@@ -28,5 +28,9 @@ export function wireDrums(page, { bindKnob, pixelRatio, coarse = false, learning
   const drums = host ? buildDrumView(host, page, widgets, timers) : null;
   const keyGroup = document.getElementById("hdrKey");
   const key = keyGroup ? buildKeyPanel(keyGroup, page, widgets, timers.requestFrame) : null;
+  // The layout repaints its own controls after a theme change; these knobs follow on the next
+  // frame, once the theme's colours are read again.
+  new MutationObserver(() => page.scheduleRefresh())
+    .observe(document.documentElement, { attributes: true, attributeFilter: ["data-theme"] });
   return { perform, drums, key };
 }
