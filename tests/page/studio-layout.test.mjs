@@ -10,13 +10,14 @@ import { initData } from "./harness/native.mjs";
 import { openPage } from "./harness/session.mjs";
 import { CARDS, cardTargets } from "../../web/src/layout/cards.js";
 import { drumViewTargets } from "../../web/src/drums/beatModel.js";
+import { FOOTER_CONTROL_TARGETS } from "../../web/src/slots/slotGestures.js";
 
 const STUDIO = JSON.parse(readFileSync(fileURLToPath(new URL("./fixtures/studio-layout.json", import.meta.url)), "utf8"));
 
-// Every control a card builds with its panels closed, shown or not in this view, and the drum
-// view's (built for the sequence card's beat face).
+// Every control a card or the footer builds with its panels closed, shown or not in this view,
+// and the drum view's (built for the sequence card's beat face).
 const BUILT = Object.keys(CARDS).reduce((n, id) => n + cardTargets(id, false).filter((t) => t.startsWith("k:")).length, 0)
-  + drumViewTargets().length;
+  + FOOTER_CONTROL_TARGETS.length + drumViewTargets().length;
 
 let browser;
 before(async () => {

@@ -9,6 +9,9 @@ import { bindKnob } from "./widgets/knob.js";
 import { wireVoiceExtras, bindLinks } from "./layout/voiceExtras.js";
 import { bindMidiExport } from "./midifile/menu.js";
 import { wireDrums } from "./drums/wireDrums.js";
+import { buildFooterSlots } from "./slots/footer.js";
+import { bindPresets } from "./presets/presetMenu.js";
+import { bindHistory } from "./history/historyPanel.js";
 
 // The web view's own menu only where text is edited.
 function keepTextMenus() {
@@ -98,6 +101,18 @@ const page = createPage({
       p.addRefresher(() => layout.refreshControls());
       p.on("record", (payload) => layout.record(payload));
       bindMidiExport(p);
+      // Slots, presets, dice and history; MIDI learn tells them when it is on (hooks.learning).
+      const learning = () => (p.hooks.learning ? p.hooks.learning() === true : false);
+      const coarse = typeof window.matchMedia === "function" && window.matchMedia("(pointer: coarse)").matches;
+      const footer = buildFooterSlots(p, { set, learning, coarse });
+      p.hooks.slots = () => footer.refresh();
+      bindPresets(p, { learning });
+      const history = bindHistory(p, { learning, pixelRatio: () => (window.devicePixelRatio || 1) * Math.max(1, layout.scale()) });
+      const header = p.hooks.header;
+      p.hooks.header = () => {
+        header();
+        history.refresh();
+      };
       showBuild(p.HOST.build);
     },
     status(text) {
