@@ -59,6 +59,7 @@ test("each container's learn targets in order, with every panel open", () => {
     cPerf: [...k("cutoff", "reso", "envmod", "decay", "drive", "dubCutoff", "dubDecay", "padLevel", "bassLevel", "acidSend"),
       "a:throwAcid", "k:dubSend", "a:throwDub", "k:beatSend"],
     seqVoices: k("acidOn", "dubOn", "bassOn"),
+    lfoPanel: k("lfo1Depth", "lfo1Shape", "lfo1Rate", "lfo1Dest", "lfo2Depth", "lfo2Shape", "lfo2Rate", "lfo2Dest"),
   };
   assert.deepEqual(Object.keys(CARDS).sort(), Object.keys(cases).sort());
   for (const [id, targets] of Object.entries(cases)) assert.deepEqual(cardTargets(id), targets, id);

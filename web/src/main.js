@@ -12,6 +12,7 @@ import { wireDrums } from "./drums/wireDrums.js";
 import { buildFooterSlots } from "./slots/footer.js";
 import { bindPresets } from "./presets/presetMenu.js";
 import { bindHistory } from "./history/historyPanel.js";
+import { wireDrawings } from "./sequence/drawings.js";
 
 // The web view's own menu only where text is edited.
 function keepTextMenus() {
@@ -27,6 +28,7 @@ keepTextMenus();
 let layout = null;
 let extras = null;
 let beat = null;
+let drawings = null;
 const knobs = [];
 
 const page = createPage({
@@ -76,10 +78,14 @@ const page = createPage({
         hold: (command) => beat && beat.perform.key(command),
         voiceKey: (key) => (extras ? extras.voiceKey(key) : key),
         layerAction: (name) => (extras ? extras.layerAction(name) : name),
+        onTheme: () => drawings && drawings.themeChanged(),
+        onMutateKey: () => drawings && drawings.ripple(),
       });
       // Settings › MIDI comes with the settings; until then a voice's destination opens the drawer.
       extras = wireVoiceExtras(p, { openMidi: () => layout.drawer.open() });
       Object.assign(p.hooks, layoutHooks(layout));
+      // The orb, the sequence, the drift pips and the LFO panel, and the loop that draws them.
+      drawings = wireDrawings(p, layout, { bindLinks: (el, place) => bindLinks(el, place, p) });
       // The ghost dots follow the engine view's sway values and LFO offsets.
       const ghosts = () => knobs.forEach((k) => k.refreshGhost());
       p.hooks.swayDots = ghosts;
@@ -123,6 +129,7 @@ const page = createPage({
 
 // What a test of the running page reads back.
 window.talvPage = page;
+window.talvDrawings = () => drawings;
 
 // The script is the body's last element, so the elements exist already; a page that loads it
 // earlier still starts once they do.

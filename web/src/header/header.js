@@ -17,7 +17,7 @@ const RESTORE_HELP = "Restore the window to its normal size (double-click the to
 // emit(name, payload), scale(), maximized(), standalone }.
 export function makeHeader(deps) {
   for (const name of BUTTON_ACTIONS) byId(name)?.addEventListener("click", () => deps.action(name));
-  byId("orb")?.addEventListener("click", () => deps.action("mutate"));
+  // The orb's click is the orb's own (orb/orb.js): it mutates, not while learning.
 
   const tempoOf = () => {
     const e = deps.engine();

@@ -159,12 +159,19 @@ export const CARDS = Object.freeze({
       group("Sends", sends("normal")),
     ]],
   },
+  // The LFO panel, which takes the Evolve knobs' place while it is open: a row per LFO.
+  lfoPanel: {
+    rows: [1, 2].map((n) => [
+      k(`lfo${n}Depth`), { place: `lfoGraph${n}` },
+      group("", [{ seg: `lfo${n}Shape` }, { cell: "Rate", items: [{ select: `lfo${n}Rate` }] }, { cell: "Dest", items: [{ select: `lfo${n}Dest` }] }], "lfoCtl"),
+    ]),
+  },
   seqVoices: { rows: [[{ toggle: "acidOn" }, { toggle: "dubOn" }, { toggle: "bassOn" }]] },
 });
 
 // The learn target of an item, or null for one without.
 function targetOf(item) {
-  for (const kind of ["knob", "seg", "combo", "flip", "toggle", "voice", "switch"]) {
+  for (const kind of ["knob", "seg", "combo", "flip", "toggle", "voice", "switch", "select"]) {
     if (typeof item[kind] === "string") return "k:" + item[kind];
   }
   if (typeof item.action === "string") return "a:" + item.action;

@@ -27,7 +27,7 @@ export function linkedElements(name) {
   return button ? [button] : [];
 }
 
-const lfoOpen = () => document.querySelector("[data-lfo-row]") !== null;
+const lfoOpen = () => document.querySelector("#app.lfo-open [data-lfo-row]") !== null;
 
 // A knob's or an LFO row's links; place "k:" + key or "lfo:" + n.
 export function bindLinks(element, place, page) {
