@@ -126,7 +126,8 @@ test("one frame: home's ghost only where a step left home, the chords' own curso
   const ghosts = (notes) => [...new Set(notes.filter((n) => n.op === "moveTo" && n.at[0][0] > 3000).map((n) => Math.floor((n.at[0][0] - 4000 - 44) / cw)))];
   const sage = await colour(s, "--sage");
   const drift = await colour(s, "--drift");
-  const sageCursors = (notes) => notes.filter((n) => n.op === "arc" && n.args[2] === 2.5 && n.fill === sage).length;
+  // The cursor dots in sage, by place (the recorder may see two frames).
+  const sageCursors = (notes) => new Set(notes.filter((n) => n.op === "arc" && n.args[2] === 2.5 && n.fill === sage).map((n) => Math.round(n.at[0][0]))).size;
   let notes = await frame(s);
   assert.deepEqual(ghosts(notes).sort((a, b) => a - b), [0, 2]);
   assert.equal(sageCursors(notes), 0, "no second cursor with the chords on the acid's grid");

@@ -7,17 +7,19 @@
 // log(name, error).
 import { createClock } from "./clock.js";
 
-// With the page's timing switched on (window.__talvTiming), each drawing and the whole frame
-// leave a user-timing measure that a CPU trace carries.
-const timing = () => typeof window !== "undefined" && window.__talvTiming === true && typeof performance !== "undefined";
+// With the page's timing switched on (window.__talvTiming: { now, measure }, the performance
+// clock's own functions, set by a measuring script before anything else runs), each drawing and
+// the whole frame leave a user-timing measure that a CPU trace carries.
+const timing = () => (typeof window !== "undefined" && window.__talvTiming ? window.__talvTiming : null);
 
 function measured(name, fn) {
-  if (!timing()) return fn();
-  const start = performance.now();
+  const t = timing();
+  if (!t) return fn();
+  const start = t.now();
   try {
     return fn();
   } finally {
-    performance.measure("talv:" + name, { start, end: performance.now() });
+    t.measure("talv:" + name, { start, end: t.now() });
   }
 }
 
