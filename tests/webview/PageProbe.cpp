@@ -55,6 +55,9 @@ juce::String layoutScript(const juce::var& ids)
     window.__talvekSmokeHeader = { since: performance.now(), calls: calls };
     page.hooks.header = function () { calls.push(performance.now()); return header.apply(this, arguments); };
   }
+  // The animation frames the web view gives the page meanwhile, for its frame rate.
+  var frames = window.__talvekSmokeFrames = { since: performance.now(), n: 0 };
+  (function tick() { frames.n++; requestAnimationFrame(tick); })();
   return { missing: ids.filter(function (id) { return !document.getElementById(id); }),
            built: controls.length,
            shown: controls.filter(function (e) { return e.getClientRects().length > 0; }).length,
@@ -62,9 +65,11 @@ juce::String layoutScript(const juce::var& ids)
 })()js" + oneLine(ids) + R"js()))js";
 }
 
-const char* const headerSeenScript = R"js(JSON.stringify((function (w) {
-  return w ? { since: w.since, now: performance.now(), calls: w.calls.slice() } : null;
-})(window.__talvekSmokeHeader)))js";
+const char* const headerSeenScript = R"js(JSON.stringify((function (w, f) {
+  var now = performance.now();
+  return w ? { since: w.since, now: now, calls: w.calls.slice(),
+               frameRate: f && now > f.since ? 1000 * (f.n - 1) / (now - f.since) : null } : null;
+})(window.__talvekSmokeHeader, window.__talvekSmokeFrames)))js";
 
 // How long the header is watched: four of its half-second refreshes.
 constexpr double headerWatchMs = 2000.0;
@@ -112,6 +117,7 @@ juce::String Verdict::toJsonLine() const
     line->setProperty("ok", allHold());
     line->setProperty("loadSeconds", loaded ? juce::var(std::round(loadSeconds * 1000.0) / 1000.0) : juce::var());
     line->setProperty("storeToSizeMs", storeToSizeMs >= 0.0 ? juce::var(juce::roundToInt(storeToSizeMs)) : juce::var());
+    line->setProperty("frameRate", frameRate >= 0.0 ? juce::var(std::round(frameRate * 10.0) / 10.0) : juce::var());
     line->setProperty("checks", juce::var(checksObject));
     line->setProperty("problem", problem);
     return oneLine(juce::var(line));
@@ -274,6 +280,9 @@ void PageProbe::timerCallback()
             break;
         ask(headerSeenScript, [this](const juce::String& seen) {
             verdict.checks.add(checkHeaderRefresh(seen));
+            const auto rate = juce::JSON::parse(seen)["frameRate"];
+            if (rate.isDouble() || rate.isInt() || rate.isInt64())
+                verdict.frameRate = double(rate);
             // Seconds after the page's start: it has long asked for its size.
             verdict.checks.addArray(checkStartEvents(*events, verdict.storeToSizeMs));
             stage = Stage::screenshot;

@@ -34,10 +34,11 @@ struct Verdict
     double storeToSizeMs = -1.0;  // from the page's first event to its window size request
     juce::Array<Check> checks;
     juce::String problem; // why the run stopped early, empty when it did not
+    double frameRate = -1.0; // animation frames a second the web view gave the page: a figure, no check
 
     bool allHold() const;
-    // One JSON line: {"ok", "loadSeconds", "storeToSizeMs", "checks": {name: {"ok", "seen"}},
-    // "problem"}.
+    // One JSON line: {"ok", "loadSeconds", "storeToSizeMs", "frameRate", "checks": {name: {"ok",
+    // "seen"}}, "problem"}.
     juce::String toJsonLine() const;
 };
 
