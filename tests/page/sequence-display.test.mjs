@@ -291,3 +291,66 @@ test("a drawing that throws is logged once and the loop goes on", async () => {
   assert.ok(again.some((n) => n.canvas === "display"), "the sequence draws again");
   await s.close();
 });
+
+test("an empty pattern still draws its step dots and an octave line; a new theme's colours are drawn at once", async () => {
+  const data = init();
+  data.engine.pat.acid = data.engine.pat.acid.map(() => [0, 0, 0, 0, 0]);
+  data.engine.homePat.acid = data.engine.pat.acid.map((s) => [...s]);
+  const s = await openPage(browser, { init: data, canvas: true });
+  await s.runFor(200);
+  const box = await displayBox(s);
+  const separator = box.h - 13 - 14 - 17 + 9;
+  let notes = await frame(s);
+  const dots = new Set(notes.filter((n) => n.op === "arc" && Math.abs(n.at[0][1] - separator) < 0.01).map((n) => Math.round(n.at[0][0])));
+  assert.equal(dots.size, 16);
+  // The root A at the acid's octave (note 45): A2 at the range's foot, A3 an octave up.
+  const labels = notes.filter((n) => n.text !== undefined).map((n) => n.text);
+  assert.ok(labels.includes("A2") && labels.includes("A3"), labels.join());
+  const labelColours = (list) => new Set(list.filter((n) => n.op === "fillText" && n.text === "A2").map((n) => n.fill));
+  assert.deepEqual([...labelColours(notes)], [await colour(s, "--faint")]);
+  await s.page.evaluate(() => document.getElementById("gear").click());
+  await s.page.click('#setTheme [data-theme="paper"]');
+  notes = await frame(s);
+  assert.deepEqual([...labelColours(notes)], [await colour(s, "--faint")]);
+  assert.notEqual(await colour(s, "--faint"), "#6a736c");
+  await s.close();
+});
+
+test("the LFO button opens the panel, shows a dot while a depth is set, and exists only where the view has the LFOs", async () => {
+  const cases = [
+    // view, params, open after a click, dot
+    ["full", {}, true, false],
+    ["full", { lfo2Depth: -0.2 }, true, true],
+    ["midi", { ccOut: 1 }, true, false],
+    ["midi", { ccOut: 0 }, false, false],
+  ];
+  for (const [view, params, opens, dot] of cases) {
+    const data = initData("plugin");
+    Object.assign(data.params, params);
+    data.store = { "talv.view": view };
+    const s = await openPage(browser, { init: data, view });
+    await s.runFor(300);
+    const visible = await s.page.isVisible("#lfoBtn");
+    if (visible) await s.page.click("#lfoBtn");
+    await s.runFor(40);
+    const state = await s.page.evaluate(() => ({
+      open: document.getElementById("app").classList.contains("lfo-open"),
+      panel: document.getElementById("lfoPanel").getClientRects().length > 0,
+      dot: document.getElementById("lfoBtn").classList.contains("active"),
+    }));
+    assert.deepEqual(state, { open: opens, panel: opens, dot }, `${view} ${JSON.stringify(params)}`);
+    assert.equal(visible, opens, `${view}: the button`);
+    if (opens) assert.deepEqual((await s.sentNamed("store")).filter((e) => e.payload.key === "talv.lfo").map((e) => e.payload.value), ["1"]);
+    await s.close();
+  }
+});
+
+test("the help lines of the sequence and the drift pips", async () => {
+  const s = await openPage(browser, { init: init() });
+  await s.runFor(100);
+  assert.equal(await s.page.getAttribute("#display", "data-help"),
+    "Sequence. Alt-click a step (top: acid, chords row: chords) to cycle its condition: always \u2192 1:2 (plays every other loop) \u2192 2:2 \u2192 1:4 \u2192 fill (only with Fill).");
+  assert.equal(await s.page.getAttribute("#driftPips", "data-help"),
+    "Loops until the next drift. When every dot is lit, the pattern drifts at the start of the next loop.");
+  await s.close();
+});

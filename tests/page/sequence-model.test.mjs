@@ -20,6 +20,7 @@ import { lfoPhase, lfoAllowed } from "../../web/src/lfo/lfoPanel.js";
 import { driftPips } from "../../web/src/orb/driftPips.js";
 import { orbGeometry, farPoint, gravityRadius, springStep, orbitPoint } from "../../web/src/orb/orbGeometry.js";
 import { DEFAULT_SHAPE } from "../../web/src/model/engineView.js";
+import { evolveShapes } from "../../web/src/orb/evolveKnobs.js";
 
 const dir = mkdtempSync(join(tmpdir(), "talvek-seq-"));
 // The engine view of a seed with some knobs, from the headless host, as the editor sends it.
@@ -252,4 +253,19 @@ test("the loop: a drawing that throws is logged once, reset, and the others go o
   assert.equal(drawn, 5);
   // The clock moved with the frames: 120 bpm, two beats a second.
   assert.ok(Math.abs(loop.clock.beat - 2 * 0.064) < 1e-9, String(loop.clock.beat));
+});
+
+test("the Evolve knobs: drift leans into an ellipse, a circle when locked; weak gravity is larger and floats", () => {
+  const cases = [
+    // P, t, still, drift {sx, sy, turn}, gravity {scale, lift}
+    [{ drift: 0, gravity: 1 }, 800, false, { sx: 1, sy: 1, turn: 0 }, { scale: 1, lift: 0 }],
+    [{ drift: 1, gravity: 0 }, 800, false, { sx: 1.1, sy: 0.78, turn: -14 }, { scale: 1.16, lift: 1.6 }],
+    [{ drift: 0.5, gravity: 0 }, 800, true, { sx: 1.05, sy: 0.89, turn: -7 }, { scale: 1.16, lift: 0 }],
+    [{ drift: 1, lock: true, gravity: 0.75 }, 2400, false, { sx: 1, sy: 1, turn: 0 }, { scale: 1.04, lift: -1.6 * Math.pow(0.25, 1.5) }],
+  ];
+  const near = (a, b) => Object.keys(b).every((k) => Math.abs(a[k] - b[k]) < 1e-9);
+  for (const [P, t, still, drift, gravity] of cases) {
+    const s = evolveShapes(P, t, still);
+    assert.ok(near(s.drift, drift) && near(s.gravity, gravity), `${JSON.stringify(P)} at ${t}: ${JSON.stringify(s)}`);
+  }
 });

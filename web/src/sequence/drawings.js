@@ -1,11 +1,13 @@
-// The page's drawings and the loop that runs them: the orb, the sequence card, the drift pips
-// and the LFO graphs, every animation frame once the first engine view is in. The page model's
-// hooks reach them here: the change flash, the orb's ripple and the start of the loop.
+// The page's drawings and the loop that runs them: the orb, the sequence card, the drift pips,
+// the Evolve knobs' shapes and the LFO graphs, every animation frame once the first engine view
+// is in. The page model's hooks reach them here: the change flash, the orb's ripple and the
+// start of the loop.
 import { createFrameLoop } from "./frameLoop.js";
 import { createSequenceDisplay } from "./display.js";
 import { forgetColors } from "./colors.js";
 import { createOrb } from "../orb/orb.js";
 import { createDriftPips } from "../orb/driftPips.js";
+import { createEvolveKnobs } from "../orb/evolveKnobs.js";
 import { createLfoPanel } from "../lfo/lfoPanel.js";
 
 // page: the page model; layout: the built layout (its scale, view and reduced motion);
@@ -24,10 +26,11 @@ export function wireDrawings(page, layout, { bindLinks }) {
   });
   const orb = createOrb(page, { ratio, coarse, learning });
   const pips = createDriftPips(page);
+  const evolve = createEvolveKnobs(page, { reduced });
   const lfo = createLfoPanel(page, { ratio, view: () => layout.view(), bindLinks, reduced });
 
   const loop = createFrameLoop({
-    tasks: [pips.task, orb.task, sequence.task, lfo.task],
+    tasks: [pips.task, evolve.task, orb.task, sequence.task, lfo.task],
     requestFrame: (fn) => window.requestAnimationFrame(fn),
     now: () => performance.now(),
     ready: () => page.S.EN !== null,
