@@ -237,12 +237,24 @@ test("the LFO graph: a press takes the shape's points and draws, a fast drag fil
   assert.deepEqual(shapes[0].pts, dragged);
   assert.deepEqual(shapes[1], { pts: Array(16).fill(-0.5), steps: true });
 
-  await s.runFor(100);
+  // The button beside the graph plays the drawn points as steps, and sends the shape.
+  await s.runFor(40);
+  assert.equal(await s.page.textContent("#lfoGraph1 .lfoSteps"), "smooth");
+  await s.page.click("#lfoGraph1 .lfoSteps");
+  assert.deepEqual((await draws(from)).at(-1), { op: "lfoDraw", n: 0, pts: dragged, steps: true });
+  await s.runFor(40);
+  assert.equal(await s.page.textContent("#lfoGraph1 .lfoSteps"), "steps");
+  assert.equal(await s.page.isVisible("#lfoGraph2 .lfoSteps"), false, "only for a drawn shape");
+
+  await s.runFor(400);
   await s.page.mouse.move(xAt(5), yAt(0));
   await s.page.mouse.down();
   await s.page.mouse.up();
+  await s.runFor(100);
+  await s.page.mouse.down();
+  await s.page.mouse.up();
   const reset = (await draws(from)).at(-1);
-  assert.deepEqual(reset, { op: "lfoDraw", n: 0, pts: [...DEFAULT_SHAPE], steps: false });
+  assert.deepEqual(reset, { op: "lfoDraw", n: 0, pts: [...DEFAULT_SHAPE], steps: true }, "the steps setting stays");
   assert.equal(await s.page.textContent("#status"), "LFO 1: drawing reset.");
   await s.close();
 });
