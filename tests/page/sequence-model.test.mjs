@@ -10,9 +10,8 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { hostPath } from "./harness/paths.mjs";
 import { DEFAULTS } from "../../web/src/controls/defs.js";
-import {
-  hostPattern, homePattern, degToSemi, degreeShift, scaleRow, acidNote, chordNotes, subNote, noteLabel,
-} from "../../web/src/sequence/pattern.js";
+import { hostPattern, homePattern, scaleRow, acidNote, chordNotes, subNote, noteLabel } from "../../web/src/sequence/pattern.js";
+import { degToSemi, rootShift } from "../../web/src/midifile/notes.js";
 import { conditionTarget, pitchRange, noteWidth, rowsOf, isPoly } from "../../web/src/sequence/geometry.js";
 import { createFrameLoop } from "../../web/src/sequence/frameLoop.js";
 import { lfoValue, pointsOf, pointIndex, pointValue, setPoints } from "../../web/src/lfo/shapes.js";
@@ -71,7 +70,7 @@ test("missing steps are silent, a missing sub step is one step long, and the cho
   assert.equal(hostPattern({ pat: {} }, { ...DEFAULTS, dubSteps: 40 }).dn, 32);
 });
 
-test("scale degrees: the row, octaves above and below, the chord root's move and the note numbers", () => {
+test("scale degrees as the drawing places them: the row, octaves above and below (degrees below 0 too), the chord root's move and the note numbers", () => {
   const minor = scaleRow("Minor");
   const pent = scaleRow("Minor pent.");
   const cases = [
@@ -80,8 +79,8 @@ test("scale degrees: the row, octaves above and below, the chord root's move and
     [pent, 5, 12, 0], [pent, -1, -2, -2], [scaleRow("Dorian #4"), 3, 6, 6], [scaleRow("Phrygian dom."), 2, 4, 4],
   ];
   for (const [S, deg, semi, shift] of cases) {
-    assert.equal(degToSemi(deg, S), semi, `degToSemi ${deg} of ${S}`);
-    assert.equal(degreeShift(deg, S), shift, `shift ${deg} of ${S}`);
+    assert.equal(degToSemi(S, deg), semi, `degToSemi ${deg} of ${S}`);
+    assert.equal(rootShift(S, deg), shift, `shift ${deg} of ${S}`);
   }
   const P = { ...DEFAULTS, root: 11, acidOct: 1, dubOct: 2, chord: "sus" };
   assert.equal(acidNote({ deg: -3, oct: 1 }, P, minor), 36 + 11 + 12 - 5 + 12);
