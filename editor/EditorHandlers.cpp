@@ -124,30 +124,8 @@ void TalvekEditor::onActionEvent(juce::var payload)
     sendEngine();
 }
 
-// The learn words are shared with the audio thread and the processor's timer: each is changed
-// by one atomic exchange.
 void TalvekEditor::onLearnEvent(juce::var payload)
 {
-    const auto op = payload.getProperty("op", {}).toString();
-    if (op == "target" || op == "off")
-    {
-        const auto target = payload.getProperty("target", {}).toString();
-        const int code = op == "target" && target.isNotEmpty() ? processor.targetCode(target) : -1;
-        processor.learnResult.exchange(-1);
-        processor.learnCandidate.exchange(-1);
-        processor.learnTarget.exchange(code);
-    }
-    else if (op == "clear")
-    {
-        const int code = processor.targetCode(payload.getProperty("target", {}).toString());
-        if (code != -1)
-        {
-            // Whatever kind of source is bound to the target (a controller, a note), it goes.
-            for (auto& entry : processor.mapState.midiMap)
-                if (entry.load() % 512 == code)
-                    entry.exchange(-1);
-            processor.mapState.mapRevision.fetch_add(1);
-        }
-    }
+    processor.learnEvent(payload.getProperty("op", {}).toString(), payload.getProperty("target", {}).toString());
     sendMap();
 }

@@ -65,9 +65,7 @@ TalvekEditor::~TalvekEditor()
     }
     processor.removeChangeListener(this);
     // A learn still armed would bind the next controller to a window that is gone.
-    processor.learnResult.exchange(-1);
-    processor.learnCandidate.exchange(-1);
-    processor.learnTarget.exchange(-1);
+    processor.learnEvent("off", {});
     // A drag the page never finished ends here, so the host stops recording touch automation.
     gestures.endAll();
     if (emitter != nullptr)

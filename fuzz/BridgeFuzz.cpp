@@ -111,8 +111,7 @@ void reset(TalvekProcessor& proc)
     }
     for (auto& code : proc.mapState.midiMap)
         code.store(-1);
-    for (auto* word : { &proc.learnTarget, &proc.learnResult, &proc.learnCandidate })
-        word->store(-1);
+    proc.learnEvent("off", {});
 }
 } // namespace
 

@@ -64,7 +64,7 @@ public:
     BridgeRun(TalvekProcessor& p, TalvekEditor& e, double sampleRate, int blockSize)
         : proc(p), editor(e), sr(sampleRate), block(blockSize)
     {
-        proc.viewClock = [this] { return juce::uint32(juce::int64(clockMs)); };
+        proc.msClock = [this] { return juce::uint32(juce::int64(clockMs)); };
     }
 
     juce::String line(const juce::String& text)
@@ -235,7 +235,7 @@ int bridgeCommand(const Args& args)
         }
         editor.removeComponentListener(&sizes);
     }
-    own->viewClock = nullptr;
+    own->msClock = nullptr;
     instance->releaseResources();
     return 0;
 }

@@ -2,11 +2,11 @@
 // The MIDI map's codes and their text forms: a source key (kind, channel and number joined by
 // "|") and a target ("k:" parameter id, "a:" action name, "s:" slot), as MIDI learn reports
 // them and the map object (state/MidiJson.h) joins them.
-//
-// Map key: number + 128 x (channel - 1), plus 2048 for notes. Map code: target code + 512 x
-// key kind, -1 unmapped; actions (256 + action) and slots (320 + slot) always have kind 0.
+// The numbers themselves are in midi/MappedCodes.h.
 
 #include <juce_core/juce_core.h>
+
+#include "midi/MappedCodes.h"
 
 #include <array>
 #include <cstdint>
@@ -14,20 +14,6 @@
 
 namespace talvek
 {
-constexpr int mapKeys = 4096;
-constexpr int noteKeyBase = 2048;
-constexpr int actionBase = 256;
-constexpr int slotBase = 320;
-constexpr int numActions = 16;
-constexpr int kindStride = 512;
-
-enum KeyKind : int32_t
-{
-    kindAbsolute = 0, // "cc": absolute controller, and every note
-    kindTwos = 1,     // "r2": relative, two's complement
-    kindCentred = 2   // "rb": relative around 64
-};
-
 extern const char* const keyKinds[3];
 extern const char* const actNames[numActions];
 

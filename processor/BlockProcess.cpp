@@ -1,8 +1,8 @@
-// The control half of the host's audio callback: MIDI input (clock, keyboard play, root input),
-// tempo and position for the sequencer (processor/Sequencer.h), which runs the transport and
-// plays the block's sixteenths, then the block's MIDI output and the sound half; and the host's
-// bypass. Audio thread; nothing here allocates or
-// waits, except JUCE's copies of incoming MIDI messages longer than 8 bytes.
+// The control half of the host's audio callback: MIDI input (clock, keyboard play, MIDI learn and
+// the bound controls, root input), tempo and position for the sequencer (processor/Sequencer.h),
+// which runs the transport and plays the block's sixteenths, then the block's MIDI output and the
+// sound half; and the host's bypass. Audio thread; nothing here allocates or waits, except
+// JUCE's copies of incoming MIDI messages longer than 8 bytes.
 #include "processor/HostPosition.h"
 #include "engine/Maths.h"
 #include "processor/TalvekProcessor.h"
@@ -13,12 +13,6 @@
 namespace
 {
 using talvek::isOn;
-
-// Map key of a note message in the MIDI map: notes sit above the 2048 controller keys.
-int noteKey(const juce::MidiMessage& m) noexcept
-{
-    return m.getNoteNumber() + 128 * (m.getChannel() - 1) + 2048;
-}
 
 bool wellFormedChannelMessage(const juce::uint8* data, int numBytes) noexcept
 {
@@ -159,7 +153,7 @@ void TalvekProcessor::readClockInput(const juce::MidiBuffer& in, int clockMode)
 void TalvekProcessor::readHostInput(const juce::MidiBuffer& in)
 {
     keyInput.beginBlock();
-    const bool keyboard = isOn(cache.midiPlay) && learnTarget.load() < 0;
+    const bool keyboard = isOn(cache.midiPlay) && learn.learnTarget.load() < 0;
     for (const auto meta : in)
     {
         // A channel message whose data bytes have the top bit set is malformed (a broken driver
@@ -171,13 +165,15 @@ void TalvekProcessor::readHostInput(const juce::MidiBuffer& in)
         // Launchpad messages arriving through the host are taken out here once the Launchpad
         // input handling exists; until then they are ordinary MIDI.
 
-        const bool mappedNote = m.isNoteOnOrOff() && mapState.midiMap[size_t(noteKey(m))].load() >= 0;
+        const bool mappedNote = m.isNoteOnOrOff() && mapState.midiMap[size_t(talvek::noteKey(m.getChannel(), m.getNoteNumber()))].load() >= 0;
         if (keyboard && keyInput.play(m, mappedNote, t, sampleRate))
             continue;
 
-        // MIDI learn (press detection, capture, mapped controls, momentary throws) takes
-        // controllers and mapped notes here once the MIDI map is applied.
-        if (m.isNoteOn() && learnTarget.load() < 0 && !mappedNote && !isOn(cache.midiPlay) && isOn(cache.rootIn))
+        // Controllers and notes go to MIDI learn (press detection, capture, bound controls,
+        // held throws); what it leaves, an unmapped note-on, may set the root.
+        if (!m.isController() && !m.isNoteOnOrOff())
+            continue;
+        if (learnOrApply(m) && !isOn(cache.midiPlay) && isOn(cache.rootIn))
             offerRoot(keyInput.rootKey(m.getNoteNumber(), sequencer.isRunning()));
     }
 }

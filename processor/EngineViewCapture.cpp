@@ -98,7 +98,7 @@ juce::var TalvekProcessor::getEngineView()
     captureEngineView(r.engine, viewMemory.historyKey);
 
     r.sentNotes = juce::uint32(portSentNotes.load());
-    r.nowMs = viewClock ? viewClock() : juce::Time::getMillisecondCounter();
+    r.nowMs = nowMs();
     for (size_t i = 0; i < r.lfo.size(); ++i)
         r.lfo[i] = lfoOffsets[i].load();
     r.playing = sequencer.playing();

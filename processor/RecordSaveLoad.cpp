@@ -81,9 +81,7 @@ int TalvekProcessor::targetCode(const juce::String& text) const
 
 juce::String TalvekProcessor::targetString(int code) const
 {
-    return talvek::targetString(code, [this](int index) {
-        return index >= 0 && index < paramList.size() ? paramList.getUnchecked(index)->getParameterID() : juce::String();
-    });
+    return talvek::targetString(code, [this](int index) { return paramIdAt(index); });
 }
 
 juce::var TalvekProcessor::getMidiMap() const
@@ -91,9 +89,7 @@ juce::var TalvekProcessor::getMidiMap() const
     talvek::MapCodes codes;
     for (size_t k = 0; k < codes.size(); ++k)
         codes[k] = mapState.midiMap[k].load();
-    return talvek::mapToVar(codes, [this](int index) {
-        return index >= 0 && index < paramList.size() ? paramList.getUnchecked(index)->getParameterID() : juce::String();
-    });
+    return talvek::mapToVar(codes, [this](int index) { return paramIdAt(index); });
 }
 
 void TalvekProcessor::setMapFromVar(const juce::var& v)

@@ -127,6 +127,11 @@ int TalvekProcessor::paramIndex(const juce::String& id) const
     return -1;
 }
 
+juce::String TalvekProcessor::paramIdAt(int index) const
+{
+    return index >= 0 && index < paramList.size() ? paramList.getUnchecked(index)->getParameterID() : juce::String();
+}
+
 bool TalvekProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
 {
     const auto out = layouts.outputBuses.isEmpty() ? juce::AudioChannelSet() : layouts.outputBuses.getReference(0);
@@ -171,6 +176,7 @@ void TalvekProcessor::timerCallback()
     housekeeping.crossfadeSlots();
     housekeeping.publishKnobs();
     housekeeping.applyPendingValues();
-    // The MIDI-learn commit, the Launchpad ports and the hardware MIDI ports arrive with the
-    // MIDI subsystem and run here, after the pending values.
+    commitLearn();
+    // The Launchpad ports and the hardware MIDI ports arrive with the MIDI subsystem and run
+    // here, after the learn.
 }

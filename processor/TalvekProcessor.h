@@ -19,6 +19,7 @@
 #include "engine/Lfo.h"
 #include "engine/LfoDrawing.h"
 #include "engine/PatternDna.h"
+#include "midi/LearnHandshake.h"
 #include "midi/MapState.h"
 #include "midi/PortSettings.h"
 #include "processor/CrossfadeMemory.h"
@@ -159,8 +160,23 @@ public:
     void setSlideCc(int cc);                                  // -1 none, else 0..127
     void setInputFilter(const juce::String& name, int mask);  // mask 0..7; 7 passes everything
 
-    // Index of a parameter id in paramList, or -1.
+    // Index of a parameter id in paramList, or -1; the id at an index, "" beyond the list.
     int paramIndex(const juce::String& id) const;
+    juce::String paramIdAt(int index) const;
+
+    // ---- MIDI learn (processor/LearnInput.cpp). learnEvent is the page's and the headless
+    // host's one way in, message thread: "target" arms a learn target text ("k:cutoff",
+    // "a:regen", "s:3"; one that names nothing disarms), "off" disarms, "clear" unbinds every
+    // source of the target; other ops do nothing. Arming or disarming drops a learn in flight.
+    void learnEvent(const juce::String& op, const juce::String& target);
+    // What a bound message does, audio thread: a parameter gets its new value through the
+    // pending host values; an action (doAction) or a slot (doSlot, toggle) fires on a press.
+    void applyMapped(int target, int kind, bool isController, int value, bool pressed);
+    // The timer's learn stage: a candidate that waited long enough completes, and a completed
+    // learn is written into the map.
+    void commitLearn();
+    // The processor's millisecond clock: msClock when set, else the system's counter.
+    juce::uint32 nowMs() const;
 
     // ---- Persistence: lock, copy, convert. The host's state chunk (processor/ChunkSaveLoad.cpp)
     // and the project object (processor/ProjectSaveLoad.cpp) are built from the engine
@@ -258,10 +274,11 @@ public:
     talvek::Recorder recorder; // fed by the audio thread, drained by its own thread
 
     // MIDI map and learn: written on the message thread, read by the audio thread.
-    talvek::MapState mapState; // midiMap, mapRevision
+    talvek::MapState mapState; // midiMap, mapRevision, learnCounter, lastLearned
     juce::Array<juce::RangedAudioParameter*> paramList; // parameter index = position; built once
     std::array<juce::int32, maxIndexedParams> paramKind {}; // choices: count; switch 2; int -1; float 0
-    std::atomic<juce::int32> learnTarget { -1 }, learnResult { -1 }, learnCandidate { -1 };
+    // learnTarget, learnResult, learnCandidate, learnCandidateTime, lastControllerValue
+    talvek::LearnHandshake learn;
 
     // The engine: any thread, always with engineLock held.
     juce::SpinLock engineLock;
@@ -329,11 +346,12 @@ public:
     std::atomic<juce::int32> publishedStep { -1 }, publishedDubStep { -1 };
     talvek::UiStore uiState; // uiStoreLock, uiStore
 
-    // The engine view's own: what it keeps between builds, the millisecond clock it samples the
-    // sent-notes counter by (tests and the headless host set it; empty reads the system's), and
-    // the note-ons routed to the hardware ports (counted by the port routing, audio thread).
+    // The engine view's own: what it keeps between builds, the processor's millisecond clock
+    // (the view samples the sent-notes counter by it, MIDI learn times its candidates; tests and
+    // the headless host set it before running, empty reads the system's), and the note-ons
+    // routed to the hardware ports (counted by the port routing, audio thread).
     talvek::EngineViewMemory viewMemory;
-    std::function<juce::uint32()> viewClock;
+    std::function<juce::uint32()> msClock;
     std::atomic<juce::int32> portSentNotes { 0 };
 
     // The timer's stages (message thread) and the pending host values that any thread leaves.
@@ -353,6 +371,9 @@ private:
     // Stages of processBlock before the engine lock (processor/BlockProcess.cpp).
     void readClockInput(const juce::MidiBuffer& in, int clockMode);
     void readHostInput(const juce::MidiBuffer& in);
+    // A controller or note on its way to MIDI learn: captured for a learn, or its binding carried
+    // out. True for an unmapped note-on outside a learn, which is root input.
+    bool learnOrApply(const juce::MidiMessage& m);
     void advanceThrows(int numSamples);
     // A root for the host's "root" parameter (0..11; -1 none), set by the next timer tick.
     void offerRoot(int root);

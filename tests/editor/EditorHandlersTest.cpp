@@ -232,16 +232,16 @@ TEST(EditorLearn, TargetArmsAndOffDisarms)
                          { "target", "a:regen", -2 },  { "off", "k:density", -1 } };
     for (const auto& r : rows)
     {
-        rig.proc->learnResult.store(5);
-        rig.proc->learnCandidate.store(5);
+        rig.proc->learn.learnResult.store(5);
+        rig.proc->learn.learnCandidate.store(5);
         rig.editor->onLearnEvent(obj({ { "op", r.op }, { "target", r.target } }));
-        EXPECT_EQ(rig.proc->learnTarget.load(), r.expected == -2 ? rig.proc->targetCode(r.target) : r.expected) << r.op << " " << r.target;
-        EXPECT_EQ(rig.proc->learnResult.load(), -1);
-        EXPECT_EQ(rig.proc->learnCandidate.load(), -1);
+        EXPECT_EQ(rig.proc->learn.learnTarget.load(), r.expected == -2 ? rig.proc->targetCode(r.target) : r.expected) << r.op << " " << r.target;
+        EXPECT_EQ(rig.proc->learn.learnResult.load(), -1);
+        EXPECT_EQ(rig.proc->learn.learnCandidate.load(), -1);
     }
     rig.editor->onLearnEvent(obj({ { "op", "target" }, { "target", "k:density" } }));
     rig.editor.reset(); // a closed window leaves nothing armed
-    EXPECT_EQ(rig.proc->learnTarget.load(), -1);
+    EXPECT_EQ(rig.proc->learn.learnTarget.load(), -1);
 }
 
 TEST(EditorEvents, TheHookSeesEachEventFirstAndUnknownNamesDoNothing)

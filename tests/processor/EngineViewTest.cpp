@@ -199,7 +199,7 @@ TEST(EngineView, SentNotesAreSampledTwiceASecondAtMost)
 {
     auto p = makeProcessor(false);
     juce::uint32 now = 0xFFFFFF00u; // the counter wraps during the test
-    p->viewClock = [&now] { return now; };
+    p->msClock = [&now] { return now; };
     p->portSentNotes = 5;
     EXPECT_EQ(int(p->getEngineView()["portSent"]), 5) << "the first build is long after time 0";
     struct Step

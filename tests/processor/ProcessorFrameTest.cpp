@@ -111,9 +111,9 @@ TEST(ProcessorFrame, InitialSharedState)
         ASSERT_EQ(v.load(), -1.0f);
     for (const auto& v : proc.rootSequence.rootSeq)
         ASSERT_EQ(v.load(), -1);
-    EXPECT_EQ(proc.learnTarget.load(), -1);
-    EXPECT_EQ(proc.learnResult.load(), -1);
-    EXPECT_EQ(proc.learnCandidate.load(), -1);
+    EXPECT_EQ(proc.learn.learnTarget.load(), -1);
+    EXPECT_EQ(proc.learn.learnResult.load(), -1);
+    EXPECT_EQ(proc.learn.learnCandidate.load(), -1);
     EXPECT_EQ(proc.mapState.mapRevision.load(), 0);
     EXPECT_EQ(proc.keyInput.pendingRootSlot().load(), -1);
     EXPECT_EQ(proc.publishedStep.load(), -1);
