@@ -1,5 +1,7 @@
 // Fuzzes incoming MIDI through processBlock: any bytes as events at any offsets of blocks of any
-// size, with keyboard play, root input and the transport in the mix. The output stays finite.
+// size, with keyboard play, root input, the transport and MIDI learn (armed, disarmed and cleared
+// at random between blocks, on a clock that follows the rendered samples) in the mix. The output
+// stays finite.
 #include "fuzz/ProcessorFuzz.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -7,10 +9,38 @@
 #include <cmath>
 #include <cstdlib>
 
+namespace
+{
+// A learn op between blocks: a target of every kind (a parameter by index, an action, a slot,
+// text that names nothing), off, or clear.
+void learnOp(TalvekProcessor& proc, FuzzedDataProvider& in)
+{
+    static const char* const ops[] = { "target", "target", "off", "clear" };
+    const char* op = ops[in.ConsumeIntegralInRange(0, 3)];
+    juce::String target;
+    switch (in.ConsumeIntegralInRange(0, 3))
+    {
+    case 0: target = proc.targetString(in.ConsumeIntegralInRange(0, proc.paramList.size() - 1)); break;
+    case 1: target = proc.targetString(talvek::actionBase + in.ConsumeIntegralInRange(0, talvek::numActions - 1)); break;
+    case 2: target = "s:" + juce::String(in.ConsumeIntegralInRange(0, 8)); break;
+    default: target = in.ConsumeRandomLengthString(12); break;
+    }
+    proc.learnEvent(op, target);
+}
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     auto& proc = talvek::fuzz::fuzzProcessor();
     FuzzedDataProvider in(data, size);
+    // Every input starts with an empty map, nothing armed and the clock at 0, so it runs the
+    // same alone or after others.
+    static juce::int64 renderedSamples = 0;
+    renderedSamples = 0;
+    proc.msClock = [] { return juce::uint32(renderedSamples * 1000 / 48000); };
+    for (auto& code : proc.mapState.midiMap)
+        code.store(-1);
+    proc.learnEvent("off", {});
     for (const char* id : { "midiPlay", "rootIn", "launchpad", "clockMode" })
         if (auto* p = proc.parameters.getParameter(id))
             p->setValue(in.ConsumeBool() ? 1.0f : 0.0f);
@@ -29,7 +59,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (!bytes.empty())
                 midi.addEvent(bytes.data(), int(bytes.size()), in.ConsumeIntegralInRange(0, n - 1));
         }
+        if (in.ConsumeIntegralInRange(0, 3) == 0)
+            learnOp(proc, in);
         proc.processBlock(buffer, midi);
+        renderedSamples += n;
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < n; ++i)
                 if (!std::isfinite(buffer.getSample(c, i)))

@@ -60,10 +60,10 @@ TEST(BridgeConcurrency, TicksAndPageEventsWhileTheAudioThreadRenders)
         { "gesture", R"({"id": "reso", "on": false})" },
         { "store", R"({"key": "talv.acid2", "value": "1"})" },
         { "action", R"({"op": "mutate"})" },
-        { "learn", R"({"op": "target", "target": "density"})" },
+        { "learn", R"({"op": "target", "target": "k:density"})" },
         { "window", R"({"op": "size", "view": "midi"})" },
         { "action", R"({"op": "regen"})" },
-        { "learn", R"({"op": "clear", "target": "density"})" },
+        { "learn", R"({"op": "clear", "target": "k:density"})" },
         { "store", R"({"key": "talv.acid2", "value": "0"})" },
         { "window", R"({"op": "size", "view": "full"})" },
     };

@@ -3,6 +3,7 @@
 // through block processing to the timer's commit, on the processor's own clock.
 #include "state/JsonText.h"
 #include "support/BlockHarness.h"
+#include "support/LearnProbeScenes.h"
 
 #include <gtest/gtest.h>
 
@@ -233,4 +234,34 @@ TEST(LearnMapped, TheLearnOpsArmDisarmAndClear)
     r.h.set("rootIn", 1.0f);
     r.send({ juce::MidiMessage::noteOn(1, 67, juce::uint8(100)) });
     EXPECT_NEAR(r.plain("root"), 7.0f, 1e-4f);
+}
+
+// The probe measures the learn scenes only if they really learn and play their bindings.
+TEST(LearnMapped, TheProbesLearnScenesLearnAndPlayTheirBindings)
+{
+    const auto scenes = talvek::test::learnProbeScenes();
+    ASSERT_EQ(scenes.size(), 2u);
+    const auto plain = [](auto&& fn) { fn(); };
+
+    TalvekProcessor learning;
+    learning.stopTimer();
+    talvek::test::SceneHost a(learning, 48000.0, 512);
+    scenes[0].setup(a);
+    while (a.now() < 2.0)
+        talvek::test::renderBlock(a, scenes[0], plain);
+    EXPECT_GE(learning.mapState.learnCounter.load(), 15);
+    EXPECT_TRUE(learning.mapState.lastLearned.isNotEmpty());
+
+    TalvekProcessor mapped;
+    mapped.stopTimer();
+    talvek::test::SceneHost b(mapped, 48000.0, 512);
+    scenes[1].setup(b);
+    const auto seed = mapped.engine.seed;
+    const float cutoff = mapped.parameters.getParameter("cutoff")->getValue();
+    while (b.now() < 2.0)
+        talvek::test::renderBlock(b, scenes[1], plain);
+    EXPECT_NE(mapped.parameters.getParameter("cutoff")->getValue(), cutoff);
+    EXPECT_TRUE(mapped.engine.slots[1].used);
+    EXPECT_TRUE(mapped.engine.slots[3].used);
+    EXPECT_NE(mapped.engine.seed, seed);
 }

@@ -147,6 +147,9 @@ inline void everythingOn(TalvekProcessor& p)
         setParam(p, id, v);
 }
 
+// MIDI learn's scenes (tests/support/LearnProbeScenes.h).
+inline std::vector<Scene> learnProbeScenes();
+
 // The probe's scenes, in the order the table prints them.
 inline std::vector<Scene> probeScenes()
 {
@@ -216,6 +219,10 @@ inline std::vector<Scene> probeScenes()
                       midi.addEvent(juce::MidiMessage::midiClock(), n / 2);
                       midi.addEvent(juce::MidiMessage::noteOff(1, note), n - 1);
                   } });
+    for (auto& scene : learnProbeScenes())
+        s.push_back(std::move(scene));
     return s;
 }
 } // namespace talvek::test
+
+#include "support/LearnProbeScenes.h"
