@@ -25,7 +25,10 @@ const char* const usage =
     "         [--seed N]           --midi-out FILE writes every outgoing MIDI message as\n"
     "         [--script FILE]      \"sample<TAB>hex bytes\", one a line. Blocks are cut at\n"
     "         [--midi-out FILE]    event times; the housekeeping timer ticks at 60 Hz of\n"
-    "                              rendered time\n"
+    "         [--map-out FILE]     rendered time. --map-out FILE writes one line after the\n"
+    "                              render: {\"map\": the MIDI map object, \"learned\": what the\n"
+    "                              last learn bound, \"revision\": the map's revision,\n"
+    "                              \"counter\": the learns completed} (in-process only)\n"
     "  latents --seed N            the 32 latent steps of a seed: 32 arrays of 17 numbers\n"
     "  pattern --seed N            the generated pattern as one JSON object; --knobs is an\n"
     "          [--knobs JSON]      object of knob id to number (missing ids: defaults),\n"
@@ -110,6 +113,7 @@ std::vector<CommandRules> commandRules()
                      seed,
                      { "script" },
                      { "midi-out" },
+                     { "map-out" },
                      { "state" },
                      { "project" } }) },
         { "latents", "'latents --seed N'", 0, 0, { { "seed", Option::seed, 0, 0, false, true, "N" }, help } },

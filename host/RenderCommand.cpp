@@ -1,7 +1,8 @@
 // talvek-host render: runs the processor offline and writes the output as a 32-bit float stereo
 // WAV file (JUCE's writer, its header mended for strict readers in host/WavStream.h), optionally
-// driven by a render script (play head, transport, parameters, actions and incoming MIDI at given
-// times) and writing every outgoing MIDI message with its sample time.
+// driven by a render script (play head, transport, parameters, actions, incoming MIDI and MIDI
+// learn at given times), writing every outgoing MIDI message with its sample time and, after the
+// render, the MIDI map as the render left it.
 //
 // Everything is deterministic: blocks are cut at the script's event times so an event lands on
 // its exact sample whatever the block size, and the processor's housekeeping timer is not left
@@ -57,6 +58,18 @@ bool reported(const juce::Result& r, const juce::File& where)
     return r.wasOk();
 }
 
+// The MIDI map as the page receives it, with what the last learn bound and the two counters:
+// one line.
+juce::String mapLine(const TalvekProcessor& p)
+{
+    auto* o = new juce::DynamicObject();
+    o->setProperty("map", p.getMidiMap());
+    o->setProperty("learned", p.mapState.lastLearned);
+    o->setProperty("revision", p.mapState.mapRevision.load());
+    o->setProperty("counter", p.mapState.learnCounter.load());
+    return talvek::toJsonLine(juce::var(o)) + "\n";
+}
+
 void writeMidiLine(juce::OutputStream& out, juce::int64 time, const juce::uint8* data, int size)
 {
     juce::String line(time);
@@ -88,8 +101,17 @@ int renderCommand(const Args& args)
     if (instance == nullptr)
         return 1;
     auto* own = dynamic_cast<TalvekProcessor*>(instance.get());
+    if (own == nullptr && args.has("map-out"))
+    {
+        std::cerr << "render: --map-out needs the in-process processor (not --plugin)\n";
+        return 2;
+    }
+    juce::int64 done = 0; // rendered samples: the learn clock's time
     if (own != nullptr)
+    {
         own->stopTimer(); // its housekeeping runs from the render loop below
+        own->msClock = [&done, sr] { return renderedMs(done, sr); };
+    }
     instance->enableAllBuses();
     instance->setRateAndBufferSizeDetails(sr, block);
     instance->prepareToPlay(sr, block);
@@ -155,7 +177,7 @@ int renderCommand(const Args& args)
     const juce::int64 total = juce::int64(seconds * sr + 0.5);
     size_t nextEvent = 0;
     juce::int64 ticks = 0;
-    for (juce::int64 done = 0; done < total;)
+    for (; done < total;)
     {
         midi.clear();
         while (nextEvent < script.events.size() && script.events[nextEvent].at <= done)
@@ -193,6 +215,13 @@ int renderCommand(const Args& args)
     }
     if (!reported(wav.commit(), outFile) || (midiFile != nullptr && !reported(midiFile->commit(), midiPath)))
         return 1;
+    if (args.has("map-out"))
+    {
+        const juce::File mapPath = cwd.getChildFile(args.get("map-out"));
+        const std::string line = mapLine(*own).toStdString();
+        if (!reported(talvek::writeFileSafely(mapPath, line.data(), line.size()), mapPath))
+            return 1;
+    }
     instance->releaseResources();
     std::cout << "wrote " << outFile.getFullPathName() << " (" << seconds << " s at " << sr << " Hz)\n";
     return 0;

@@ -29,6 +29,12 @@ const char* const renderScriptHelp =
     "     \"pad\": \"fill|break|repeat|half|echo|filter\", \"down\": true|false\n"
     "     \"midi\": [status, data1, data2]   incoming MIDI\n"
     "     \"page\": {\"op\": ...}      a page action object, as the page sends it\n"
+    "     \"learn\": \"target\", \"target\": TEXT   arms MIDI learn for a target (\"k:cutoff\",\n"
+    "                            \"a:regen\", \"s:3\"), as the page does; the next controller or\n"
+    "                            note on the MIDI input binds to it. The learn clock is the\n"
+    "                            rendered time (sample x 1000 / rate, rounded down)\n"
+    "     \"learn\": \"off\"           disarms MIDI learn\n"
+    "     \"learn\": \"clear\", \"target\": TEXT   removes every binding of the target\n"
     "     \"view\": true             view prints the engine view here; render ignores it\n"
     "  } ]\n";
 
@@ -173,6 +179,17 @@ bool readEvent(const juce::var& v, double sampleRate, ScriptEvent& e, juce::Stri
         e.kind = ScriptEvent::page;
         e.payload = v["page"];
     }
+    else if (v.hasProperty("learn"))
+    {
+        const auto op = v["learn"].toString();
+        if (!v["learn"].isString() || (op != "target" && op != "off" && op != "clear"))
+            return fail(error, "\"learn\" is \"target\", \"off\" or \"clear\"");
+        if (op != "off" && !v["target"].isString())
+            return fail(error, "\"learn\": \"" + op + "\" needs a \"target\" text");
+        e.kind = ScriptEvent::learn;
+        e.id = op;
+        e.payload = v["target"].toString();
+    }
     else if (v.hasProperty("view"))
     {
         if (!v["view"].isBool() || !bool(v["view"]))
@@ -180,7 +197,7 @@ bool readEvent(const juce::var& v, double sampleRate, ScriptEvent& e, juce::Stri
         e.kind = ScriptEvent::view;
     }
     else
-        return fail(error, "an event needs one of param, action, slot, transport, bpm, locate, pad, midi, page, view");
+        return fail(error, "an event needs one of param, action, slot, transport, bpm, locate, pad, midi, page, learn, view");
     return true;
 }
 } // namespace

@@ -1,7 +1,7 @@
 #pragma once
 // The scripted host of talvek-host render: a JSON timeline of what a host and a player do to the
 // plug-in (its play head, transport, parameter moves, engine actions, slot commands, pads and
-// incoming MIDI), each at a sample time, and the play head that follows it.
+// incoming MIDI, MIDI learn), each at a sample time, and the play head that follows it.
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -23,6 +23,7 @@ struct ScriptEvent
         pad,       // number: momentary pad 0..5, flag: down
         midi,      // message
         page,      // payload: a page action object, handed whole to handleAction
+        learn,     // id: the learn op ("target", "off", "clear"), payload: the target text
         view       // the view command prints the engine view here; others ignore it
     };
     juce::int64 at = 0; // sample time

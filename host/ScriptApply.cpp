@@ -71,7 +71,7 @@ bool applyScriptEvent(const char* command, juce::AudioProcessor& p, TalvekProces
     }
     if (own == nullptr)
     {
-        std::cerr << command << ": actions, slots, pads and page actions need the in-process processor\n";
+        std::cerr << command << ": actions, slots, pads, page actions and MIDI learn need the in-process processor\n";
         return false;
     }
     switch (e.kind)
@@ -85,6 +85,7 @@ bool applyScriptEvent(const char* command, juce::AudioProcessor& p, TalvekProces
         own->pageMomentary[size_t(e.number)] = e.flag;
         break;
     case ScriptEvent::page: own->handleAction(e.payload); break;
+    case ScriptEvent::learn: own->learnEvent(e.id, e.payload.toString()); break;
     default: break;
     }
     return true;

@@ -8,6 +8,12 @@
 
 class TalvekProcessor;
 
+// The processor's millisecond clock in a scripted run: the rendered time, rounded down.
+inline juce::uint32 renderedMs(juce::int64 sample, double sampleRate)
+{
+    return juce::uint32(juce::int64(double(sample) * 1000.0 / sampleRate));
+}
+
 // False with a message on stderr, prefixed by command, for an event the processor cannot take.
 // inProcess is the instance itself or, for a bundle, the in-process processor beside it; own is
 // null for a bundle. A MIDI event goes into midi at its offset from blockStart.

@@ -88,7 +88,7 @@ int viewCommand(const Args& args)
 
     // The sent-notes counter is sampled by rendered time, so every run prints the same lines.
     juce::int64 done = 0;
-    own->msClock = [&done, sr] { return juce::uint32(juce::int64(double(done) * 1000.0 / sr)); };
+    own->msClock = [&done, sr] { return renderedMs(done, sr); };
 
     if (!scripted)
     {
