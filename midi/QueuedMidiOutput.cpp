@@ -1,0 +1,45 @@
+#include "midi/QueuedMidiOutput.h"
+
+#include <chrono>
+
+namespace talvek
+{
+namespace
+{
+// The ring is looked at this often: the audio thread cannot wake the sending thread without a
+// system call, so the thread polls. A timed message due sooner is waited for exactly.
+constexpr double pollMs = 1.0;
+} // namespace
+
+QueuedMidiOutput::QueuedMidiOutput(MidiPortInfo i, MidiSendSchedule::Deliver deliver, Clock c)
+    : MidiOutPort(std::move(i)), schedule(ring, std::move(deliver)), clock(std::move(c)), thread([this] { run(); })
+{
+}
+
+QueuedMidiOutput::~QueuedMidiOutput()
+{
+    stopSending();
+}
+
+void QueuedMidiOutput::stopSending()
+{
+    if (!thread.joinable())
+        return;
+    stopping.store(true, std::memory_order_release);
+    thread.join();
+}
+
+void QueuedMidiOutput::run()
+{
+    juce::Thread::setCurrentThreadName("TALVEK MIDI out");
+    while (!stopping.load(std::memory_order_acquire))
+    {
+        const double now = clock();
+        const double next = schedule.pump(now);
+        const double waitMs = juce::jlimit(0.0, pollMs, next - now);
+        std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(waitMs > 0.0 ? waitMs : 0.05));
+    }
+    // The device's send runs on this thread alone, the last messages included.
+    schedule.flush();
+}
+} // namespace talvek
