@@ -85,10 +85,12 @@ if(TALVEK_WITH_JUCE)
   file(GLOB probe_srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/processor/AllocProbe*Test.cpp)
   talvek_add_test(talvek_probe_tests LABELS probe processor LIBS talvek SOURCES ${probe_srcs})
   talvek_link_probe(talvek_probe_tests)
+  target_sources(talvek_probe_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/FakeDeviceLayer.cpp)
   # Threads at once: run as a plain test here and under ThreadSanitizer by scripts/sanitize.sh.
   talvek_add_tests(talvek_concurrency_tests concurrency LABELS concurrency LIBS talvek)
   talvek_add_tests(talvek_state_tests state LABELS unit state LIBS talvek)
   talvek_add_tests(talvek_midi_tests midi LABELS unit midi LIBS talvek)
+  target_sources(talvek_midi_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/FakeDeviceLayer.cpp)
   # The editor's parts that need no display: the address rules, the feedback link and the
   # launcher with real child processes.
   talvek_add_tests(talvek_editor_tests editor LABELS unit editor LIBS talvek)
