@@ -14,6 +14,9 @@ if(TARGET talvek_host_tests)
     ${PROJECT_SOURCE_DIR}/host/ValidateCommand.cpp
     ${PROJECT_SOURCE_DIR}/host/SoakCommand.cpp
     ${PROJECT_SOURCE_DIR}/host/RenderScript.cpp
+    ${PROJECT_SOURCE_DIR}/host/DeviceScript.cpp
+    ${PROJECT_SOURCE_DIR}/host/RenderDevices.cpp
+    ${PROJECT_SOURCE_DIR}/tests/support/FakeDeviceLayer.cpp
     ${PROJECT_SOURCE_DIR}/host/WavStream.cpp
     ${PROJECT_SOURCE_DIR}/host/DisplayHost.cpp
     ${PROJECT_SOURCE_DIR}/host/ChildProcesses.cpp

@@ -29,6 +29,15 @@ const char* const usage =
     "                              render: {\"map\": the MIDI map object, \"learned\": what the\n"
     "                              last learn bound, \"revision\": the map's revision,\n"
     "                              \"counter\": the learns completed} (in-process only)\n"
+    "                              --device-out FILE (with a script's \"devices\"): what\n"
+    "         [--device-out FILE]  went to the stand-in devices, a line\n"
+    "                              SAMPLE<TAB>KIND<TAB>DEVICE<TAB>DUE<TAB>DATA per message\n"
+    "                              (KIND now or timed, DUE the timed one's rendered ms or \"-\",\n"
+    "                              DATA its hex bytes) and per open and close (KIND open or\n"
+    "                              close, DATA out or in, SAMPLE the end of the block before)\n"
+    "  devices                     the machine's MIDI devices, one a line: out or in, a tab,\n"
+    "                              the identifier, a tab, the name, and a fourth column\n"
+    "                              \"launchpad\" for a Launchpad's main port\n"
     "  latents --seed N            the 32 latent steps of a seed: 32 arrays of 17 numbers\n"
     "  pattern --seed N            the generated pattern as one JSON object; --knobs is an\n"
     "          [--knobs JSON]      object of knob id to number (missing ids: defaults),\n"
@@ -114,8 +123,10 @@ std::vector<CommandRules> commandRules()
                      { "script" },
                      { "midi-out" },
                      { "map-out" },
+                     { "device-out" },
                      { "state" },
                      { "project" } }) },
+        { "devices", "'devices'", 0, 0, { help } },
         { "latents", "'latents --seed N'", 0, 0, { { "seed", Option::seed, 0, 0, false, true, "N" }, help } },
         { "pattern", "'pattern --seed N [--knobs JSON] [--overrides JSON]'", 0, 0,
           { seed, { "knobs" }, { "overrides" }, help } },
@@ -173,7 +184,7 @@ int main(int argc, char** argv)
     const Args args(argc, argv, rules);
     if (args.has("help") || args.words.isEmpty())
     {
-        std::cout << usage << "\n" << renderScriptHelp;
+        std::cout << usage << "\n" << renderScriptHelp << deviceScriptHelp;
         return args.has("help") ? 0 : 2;
     }
     const auto command = args.words[0];
@@ -201,6 +212,8 @@ int main(int argc, char** argv)
     const juce::ScopedJuceInitialiser_GUI juce;
     if (command == "params")
         return paramsCommand(args);
+    if (command == "devices")
+        return devicesCommand(args);
     if (command == "render")
         return renderCommand(args);
     if (command == "state")

@@ -11,6 +11,7 @@
 #include "host/HostedParams.h"
 #include "host/HostedState.h"
 #include "host/Instance.h"
+#include "host/RenderDevices.h"
 #include "host/RenderScript.h"
 #include "host/ScriptApply.h"
 #include "host/Seed.h"
@@ -97,6 +98,13 @@ int renderCommand(const Args& args)
     // A view event is for the view command: a render neither stops nor cuts a block there.
     std::erase_if(script.events, [](const ScriptEvent& e) { return e.kind == ScriptEvent::view; });
 
+    // Stand-in devices are in place before the processor can look for any, and outlive it.
+    RenderDevices devices;
+    if (const int rc = devices.start(script, cwd.getChildFile(args.get("device-out")), args.has("device-out"),
+                                     args.has("plugin"), sr);
+        rc != 0)
+        return rc;
+
     auto instance = makeInstance(args, sr, block);
     if (instance == nullptr)
         return 1;
@@ -181,15 +189,22 @@ int renderCommand(const Args& args)
     {
         midi.clear();
         while (nextEvent < script.events.size() && script.events[nextEvent].at <= done)
-            if (!applyScriptEvent("render", *instance, inProcess, own, head.get(), script.events[nextEvent++], midi, done))
+        {
+            const auto& e = script.events[nextEvent++];
+            if (e.kind == ScriptEvent::plugging)
+                devices.apply(e);
+            else if (!applyScriptEvent("render", *instance, inProcess, own, head.get(), e, midi, done))
                 return 2;
+        }
         juce::int64 n = juce::jmin<juce::int64>(block, total - done);
         if (nextEvent < script.events.size())
             n = juce::jmin(n, script.events[nextEvent].at - done);
 
         buffer.setSize(channels, int(n), false, false, true);
         buffer.clear();
+        devices.setTime(done);
         instance->processBlock(buffer, midi);
+        devices.collect(done);
         if (instance->getTotalNumOutputChannels() == 1)
             buffer.copyFrom(1, 0, buffer, 0, 0, int(n));
         writer->writeFromAudioSampleBuffer(buffer, 0, int(n));
@@ -201,11 +216,13 @@ int renderCommand(const Args& args)
             head->advance(int(n));
 
         // Housekeeping ticks whose time has come, 60 a second of rendered time.
+        devices.setTime(done);
         while (own != nullptr && juce::int64(double(ticks) * sr / 60.0) <= done)
         {
             own->timerCallback();
             ++ticks;
         }
+        devices.collect(done);
     }
     writer.reset(); // writes the header's final sizes
     if (!rewriteMendedHeader(*wav.stream(), wavHeader))
@@ -213,7 +230,8 @@ int renderCommand(const Args& args)
         reported(juce::Result::fail("the header could not be rewritten"), outFile);
         return 1;
     }
-    if (!reported(wav.commit(), outFile) || (midiFile != nullptr && !reported(midiFile->commit(), midiPath)))
+    if (!reported(wav.commit(), outFile) || (midiFile != nullptr && !reported(midiFile->commit(), midiPath))
+        || !devices.commit())
         return 1;
     if (args.has("map-out"))
     {

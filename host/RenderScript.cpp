@@ -190,6 +190,11 @@ bool readEvent(const juce::var& v, double sampleRate, ScriptEvent& e, juce::Stri
         e.id = op;
         e.payload = v["target"].toString();
     }
+    else if (isDeviceEvent(v))
+    {
+        e.kind = ScriptEvent::plugging;
+        return readDeviceEvent(v, e.flag, e.device, error);
+    }
     else if (v.hasProperty("view"))
     {
         if (!v["view"].isBool() || !bool(v["view"]))
@@ -197,7 +202,7 @@ bool readEvent(const juce::var& v, double sampleRate, ScriptEvent& e, juce::Stri
         e.kind = ScriptEvent::view;
     }
     else
-        return fail(error, "an event needs one of param, action, slot, transport, bpm, locate, pad, midi, page, learn, view");
+        return fail(error, "an event needs one of param, action, slot, transport, bpm, locate, pad, midi, page, learn, view, plug, unplug");
     return true;
 }
 } // namespace
@@ -253,6 +258,10 @@ bool parseRenderScript(const juce::String& text, double sampleRate, RenderScript
             out.events.push_back(e);
         }
     }
+    if (!readScriptDevices(root, out.devices, error))
+        return false;
+    if (!out.devices && std::any_of(out.events.begin(), out.events.end(), [](const auto& e) { return e.kind == ScriptEvent::plugging; }))
+        return fail(error, "\"plug\" and \"unplug\" need the script's \"devices\" list (the stand-in devices)");
     std::stable_sort(out.events.begin(), out.events.end(), [](const auto& a, const auto& b) { return a.at < b.at; });
     return true;
 }

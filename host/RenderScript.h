@@ -5,6 +5,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "host/DeviceScript.h"
 #include "host/Seed.h"
 
 #include <optional>
@@ -24,7 +25,8 @@ struct ScriptEvent
         midi,      // message
         page,      // payload: a page action object, handed whole to handleAction
         learn,     // id: the learn op ("target", "off", "clear"), payload: the target text
-        view       // the view command prints the engine view here; others ignore it
+        view,      // the view command prints the engine view here; others ignore it
+        plugging   // flag: plugged in (device) or pulled out (device.name); render only
     };
     juce::int64 at = 0; // sample time
     Kind kind = param;
@@ -35,6 +37,7 @@ struct ScriptEvent
     int number = 0, mode = 0;
     juce::MidiMessage message;
     juce::var payload;
+    ScriptDevice device;
 };
 
 // What the play head reports; absent entirely means no play head (as in the standalone app).
@@ -54,6 +57,7 @@ struct RenderScript
     std::optional<juce::uint32> seed;
     std::vector<KnobSetting> knobs; // generator knobs, set with the seed (seedProcessor)
     std::vector<ScriptEvent> events; // in time order
+    std::optional<std::vector<ScriptDevice>> devices; // stand-in devices from sample 0
 };
 
 // Parses the script text; false with a message in error when it is not valid. Times are "at"

@@ -66,7 +66,8 @@ bool applyScriptEvent(const char* command, juce::AudioProcessor& p, TalvekProces
         if (head != nullptr)
             head->locate(e.value);
         return true;
-    case ScriptEvent::view: return true; // the view command prints it; nothing changes
+    case ScriptEvent::view: return true;   // the view command prints it; nothing changes
+    case ScriptEvent::plugging: return true; // the render's stand-in devices take it (host/RenderDevices.h)
     default: break;
     }
     if (own == nullptr)
