@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 using namespace talvek;
 
@@ -219,4 +221,37 @@ TEST(QueuedMidiOutput, TheSendingThreadDeliversOffTheCallersThread)
     }
     EXPECT_EQ(got.load(), 1);
     EXPECT_TRUE(otherThread.load()) << "the device's send ran on the sender's thread";
+}
+
+TEST(QueuedMidiOutput, TheSendingThreadWaitsForTheClockItIsGiven)
+{
+    // The test moves the output's clock; nothing timed may go before the clock reaches it.
+    std::atomic<double> clockMs { 0.0 };
+    std::mutex m;
+    std::vector<int> got;
+    const auto delivered = [&] {
+        const std::lock_guard g(m);
+        return got;
+    };
+    // Waits (yielding, never sleeping) until n messages have gone, for at most 10 s.
+    const auto waitFor = [&](size_t n) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (delivered().size() < n && std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
+    };
+    QueuedMidiOutput out({ "x", "1" }, [&](const juce::uint8* d, int) {
+        const std::lock_guard g(m);
+        got.push_back(d[1]);
+    }, [&] { return clockMs.load(); });
+    out.sendTimed(notes({ { 2, 0 } }), 20.0, 1000.0);
+    out.sendTimed(notes({ { 1, 0 } }), 10.0, 1000.0);
+    out.sendNow(notes({ { 3, 0 } }));
+    waitFor(1);
+    EXPECT_EQ(delivered(), (std::vector<int> { 3 })) << "only the immediate message before the clock moves";
+    clockMs = 10.0;
+    waitFor(2);
+    EXPECT_EQ(delivered(), (std::vector<int> { 3, 1 }));
+    clockMs = 25.0;
+    waitFor(3);
+    EXPECT_EQ(delivered(), (std::vector<int> { 3, 1, 2 }));
 }
