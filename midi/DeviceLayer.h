@@ -37,6 +37,8 @@ public:
 
     // Both sends take the whole buffer or nothing: false means none of its messages will go out
     // (the queue is full), so a caller that draws a picture in parts can redraw it all later.
+    // The queue has one producer: two threads that both send to a port take turns under a lock
+    // of their own.
     virtual bool sendNow(const juce::MidiBuffer& messages) noexcept = 0;
     // Each message goes out at startMs (the layer's clock) plus its sample position at
     // sampleRate; messages due at the same time go in the order sent, those already due at once.
