@@ -109,7 +109,7 @@ TEST(MidiSendSchedule, OrderUnderATestClock)
     {
         char op;
         double ms;
-        std::initializer_list<std::pair<int, int>> msgs;
+        std::vector<std::pair<int, int>> msgs;
     };
     struct Case
     {
