@@ -1,5 +1,6 @@
 // talvek-host devices: the machine's MIDI devices as the processor's device layer lists them.
 #include "host/Commands.h"
+#include "host/DeviceList.h"
 
 #include "midi/DeviceLayer.h"
 #include "midi/LaunchpadPortName.h"
@@ -19,21 +20,26 @@ void quiet(const char*, int, const char*, int, const char*, ...) {}
 #endif
 } // namespace
 
+juce::String deviceList(talvek::DeviceLayer& layer)
+{
+    juce::String text;
+    for (auto [kind, list] : { std::pair { "out", layer.outputs() }, std::pair { "in", layer.inputs() } })
+        for (const auto& d : list)
+        {
+            text << kind << "\t" << d.identifier << "\t" << d.name;
+            if (talvek::isLaunchpadPort(d.name))
+                text << "\tlaunchpad";
+            text << "\n";
+        }
+    return text;
+}
+
 int devicesCommand(const Args&)
 {
 #if defined(__linux__)
     snd_lib_error_set_handler(quiet);
 #endif
-    auto& layer = talvek::deviceLayer();
-    for (auto [kind, list] : { std::pair { "out", layer.outputs() }, std::pair { "in", layer.inputs() } })
-        for (const auto& d : list)
-        {
-            juce::String line(kind);
-            line << "\t" << d.identifier << "\t" << d.name;
-            if (talvek::isLaunchpadPort(d.name))
-                line << "\tlaunchpad";
-            std::cout << line << "\n";
-        }
+    std::cout << deviceList(talvek::deviceLayer());
 #if defined(__linux__)
     snd_lib_error_set_handler(nullptr);
 #endif

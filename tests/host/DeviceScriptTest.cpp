@@ -1,6 +1,7 @@
 // A render script's MIDI devices: the "devices" list and the plug and unplug events as parsed,
 // the stand-in installed for the render and the machine's layer back after it, the --device-out
 // trace line by line, and talvek-host's devices command and refusals from outside.
+#include "host/DeviceList.h"
 #include "host/RenderDevices.h"
 #include "host/RenderScript.h"
 #include "midi/DeviceLayer.h"
@@ -130,6 +131,19 @@ TEST(DeviceScript, TheRendersStandInTracesEverySendOpenAndClose)
                                          "1029\tnow\tLP\t-\tb0 01 7f",
                                          "1048\ttimed\tLP\t20.500\t80 3c 00",
                                          "2048\tclose\tLP\t-\tout" }));
+}
+
+TEST(DeviceScript, TheDevicesCommandsLinesMarkTheLaunchpadsMainPort)
+{
+    talvek::test::FakeDeviceLayer fake;
+    fake.add({ "Launchpad Pro MK3 LPProMK3 MIDI", "24:0", true, true });
+    fake.add({ "Launchpad Pro MK3 LPProMK3 DAW", "24:1", true, true });
+    fake.add({ "Midi Through Port-0", "14:0", false, true });
+    EXPECT_EQ(deviceList(fake), "out\t24:0\tLaunchpad Pro MK3 LPProMK3 MIDI\tlaunchpad\n"
+                                "out\t24:1\tLaunchpad Pro MK3 LPProMK3 DAW\n"
+                                "in\t24:0\tLaunchpad Pro MK3 LPProMK3 MIDI\tlaunchpad\n"
+                                "in\t24:1\tLaunchpad Pro MK3 LPProMK3 DAW\n"
+                                "in\t14:0\tMidi Through Port-0\n");
 }
 
 TEST(DeviceScript, TalvekHostsDevicesCommandAndItsRefusals)
