@@ -97,11 +97,13 @@ test("alt-click or a long press on a step sends its condition's cycle; the margi
   }
 });
 
-// Shapes drawn on the sequence canvas, in page pixels of the canvas.
+// Shapes drawn on the sequence canvas in its last frame (the clock's phase can fit two frames in
+// the time run), in page pixels of the canvas.
 async function frame(s, ms = 20) {
   const ratio = await s.page.evaluate(() => document.getElementById("display").width / document.getElementById("display").clientWidth);
-  const notes = await s.canvasFrame(() => s.runFor(ms));
-  return notes.filter((n) => n.canvas === "display").map((n) => ({ ...n, at: n.at.map(([x, y]) => [x / ratio, y / ratio]) }));
+  const drawn = (await s.canvasFrame(() => s.runFor(ms))).filter((n) => n.canvas === "display");
+  const notes = drawn.slice(Math.max(0, drawn.map((n) => n.op).lastIndexOf("clearRect")));
+  return notes.map((n) => ({ ...n, at: n.at.map(([x, y]) => [x / ratio, y / ratio]) }));
 }
 const colour = (s, token) => s.page.evaluate((t) => {
   const c = document.createElement("canvas").getContext("2d");
