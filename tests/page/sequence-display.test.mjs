@@ -188,7 +188,7 @@ test("the orb: a click mutates, not while learning; after the spring, the far po
   // 20 ms of the clock can hold one frame or two, by the clock's phase: read the last one, from
   // the clear that starts it.
   const drawn = (await s.canvasFrame(() => s.runFor(20))).filter((n) => n.canvas === "orb");
-  const notes = drawn.slice(drawn.map((n) => n.op).lastIndexOf("clearRect"));
+  const notes = drawn.slice(Math.max(0, drawn.map((n) => n.op).lastIndexOf("clearRect")));
   const g = orbGeometry(176);
   const ratio = await s.page.evaluate(() => document.getElementById("orb").width / 176);
   const dashed = notes.filter((n) => n.op === "arc" && Math.abs(n.args[0] - g.c) < 1e-9 && Math.abs(n.args[2] - gravityRadius(g, 0.5)) < 1e-6);
