@@ -11,6 +11,7 @@ import { join } from "node:path";
 import { launchBrowser } from "./harness/browser.mjs";
 import { initData } from "./harness/native.mjs";
 import { openPage } from "./harness/session.mjs";
+import { lastFrame } from "./harness/canvas-recorder.mjs";
 import { hostPath } from "./harness/paths.mjs";
 import { orbGeometry, farPoint, gravityRadius } from "../../web/src/orb/orbGeometry.js";
 import { DEFAULT_SHAPE } from "../../web/src/model/engineView.js";
@@ -97,13 +98,10 @@ test("alt-click or a long press on a step sends its condition's cycle; the margi
   }
 });
 
-// Shapes drawn on the sequence canvas in its last frame (the clock's phase can fit two frames in
-// the time run), in page pixels of the canvas.
+// Shapes drawn on the sequence canvas in its last frame, in page pixels of the canvas.
 async function frame(s, ms = 20) {
   const ratio = await s.page.evaluate(() => document.getElementById("display").width / document.getElementById("display").clientWidth);
-  const drawn = (await s.canvasFrame(() => s.runFor(ms))).filter((n) => n.canvas === "display");
-  const notes = drawn.slice(Math.max(0, drawn.map((n) => n.op).lastIndexOf("clearRect")));
-  return notes.map((n) => ({ ...n, at: n.at.map(([x, y]) => [x / ratio, y / ratio]) }));
+  return lastFrame(await s.canvasFrame(() => s.runFor(ms)), "display").map((n) => ({ ...n, at: n.at.map(([x, y]) => [x / ratio, y / ratio]) }));
 }
 const colour = (s, token) => s.page.evaluate((t) => {
   const c = document.createElement("canvas").getContext("2d");
@@ -185,10 +183,7 @@ test("the orb: a click mutates, not while learning; after the spring, the far po
   data.engine.dist = 9;
   const s = await openPage(browser, { init: data, canvas: true });
   await s.runFor(4000);
-  // 20 ms of the clock can hold one frame or two, by the clock's phase: read the last one, from
-  // the clear that starts it.
-  const drawn = (await s.canvasFrame(() => s.runFor(20))).filter((n) => n.canvas === "orb");
-  const notes = drawn.slice(Math.max(0, drawn.map((n) => n.op).lastIndexOf("clearRect")));
+  const notes = lastFrame(await s.canvasFrame(() => s.runFor(20)), "orb");
   const g = orbGeometry(176);
   const ratio = await s.page.evaluate(() => document.getElementById("orb").width / 176);
   const dashed = notes.filter((n) => n.op === "arc" && Math.abs(n.args[0] - g.c) < 1e-9 && Math.abs(n.args[2] - gravityRadius(g, 0.5)) < 1e-6);

@@ -63,3 +63,10 @@ export const frameTexts = (notes) =>
 export const frameColours = (notes) => [...new Set(notes.filter((n) => n.op.startsWith("fill") || n.op.startsWith("stroke")).map((n) => (n.op.startsWith("fill") ? n.fill : n.stroke)))];
 
 export const frameShapes = (notes, op) => notes.filter((n) => n.op === op).map((n) => ({ canvas: n.canvas, at: n.at, args: n.args, fill: n.fill, stroke: n.stroke }));
+
+// One canvas's notes from its last frame: a run of the clock can hold two frames, and each frame
+// of the page's drawings starts by clearing its canvas. All the notes when none cleared.
+export const lastFrame = (notes, canvas) => {
+  const drawn = notes.filter((n) => n.canvas === canvas);
+  return drawn.slice(Math.max(0, drawn.map((n) => n.op).lastIndexOf("clearRect")));
+};

@@ -2,7 +2,7 @@
 export { launchBrowser, chromiumPath, CHROMIUM_FLAGS } from "./browser.mjs";
 export { openPage, PageSession, ORIGIN, PAGE_EPOCH, PAGE_WIDTH, VIEW_HEIGHTS } from "./session.mjs";
 export { openLive, LiveBridge, LiveSession } from "./live.mjs";
-export { frameTexts, frameColours, frameShapes } from "./canvas-recorder.mjs";
+export { frameTexts, frameColours, frameShapes, lastFrame } from "./canvas-recorder.mjs";
 export { PAGE_EVENTS } from "./bridge-script.mjs";
 export { INIT_KEYS, build, hasBridgeInit, initData, initText, initWithStore, params, view } from "./native.mjs";
 export { STANDALONE_ONLY_VIEW_KEYS, VIEW_KEYS_READ, missingViewKeys } from "./view-keys.mjs";
