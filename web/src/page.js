@@ -10,6 +10,7 @@ import { createRefresher } from "./model/refresh.js";
 import { createEngineState, takeEngine } from "./model/engineView.js";
 import { actionPayload } from "./model/actions.js";
 import { finiteOr } from "./model/numbers.js";
+import { createLearn } from "./learn/learnModel.js";
 
 import { NATIVE_EVENTS } from "./events.js";
 
@@ -49,6 +50,8 @@ export function createPage({ bridge = null, initialisationData = {}, timers, war
   S.map = objectOr(HOST.midimap);
   S.levels = { lo: 0, hi: 0 };
   const sizeFor = createViewSizer(emit, timers);
+  // MIDI learn: other parts of the page ask page.learning() before a press of theirs acts.
+  const learn = createLearn({ emit, status: (text) => status(text), isHostKey: model.isHostKey, onChange: () => hook("learnMarks")() });
   // Handlers the builders add for the events they own ("record", "projects", ...).
   const owners = Object.create(null);
   let projectText = null;
@@ -116,6 +119,7 @@ export function createPage({ bridge = null, initialisationData = {}, timers, war
     map: (p) => {
       const o = objectOr(p);
       S.map = objectOr(o.map);
+      learn.takeMap(o);
       hook("map")(o);
     },
     project: (p) => {
@@ -157,6 +161,10 @@ export function createPage({ bridge = null, initialisationData = {}, timers, war
     isHostKey: model.isHostKey,
     gestures,
     status,
+    // Whether MIDI learn is on: while it is, a press on a learn target picks that target and
+    // nothing else (learn.press).
+    learning: learn.learning,
+    learn,
     setView,
     addRefresher: refresher.add,
     refreshAll: refresher.refreshAll,
