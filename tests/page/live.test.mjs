@@ -40,7 +40,7 @@ test("the start-up: the perc store write, one window size at 260 ms, no param ei
   ]);
   assert.deepEqual(live.named("native", "param"), []);
   assert.deepEqual(live.log.filter((e) => e.size), [], "the plug-in window is 700 high already");
-  assert.match(await live.page.textContent("#build"), /^\d+\.\d+\.\d+ · /);
+  assert.match(await live.page.textContent("#build"), /^TALVEK \d+\.\d+\.\d+ · /);
   await live.close();
 });
 

@@ -59,6 +59,7 @@ test("the settings row Acid 2 voice writes its store; off, it turns the line off
   await s.runFor(300);
   assert.equal((await tabsState(s)).hidden, true);
   await s.page.click("#gear");
+  await s.page.click('#setTabs [data-tab="play"]');
   assert.equal(await s.page.getAttribute("#setAcid2 .switchRow", "data-help"),
     "Acid 2 voice \u2014 a second acid line with its own notes, on MIDI channel 6.");
   assert.equal(await s.page.textContent("#setAcid2 .slabel"), "Acid 2 voice");
@@ -122,9 +123,13 @@ test("the MIDI view's voice titles tell where the notes go, in the plug-in and i
   const plugin = await openPage(browser, { init: initWithStore({ "talv.view": "midi" }), view: "midi" });
   await plugin.runFor(300);
   assert.deepEqual(await dest(plugin), [["MIDI out \u00b7 ch 1", SENT], ["MIDI out \u00b7 ch 2", SENT], ["MIDI out \u00b7 ch 3", SENT]]);
-  // Without a MIDI tab in the settings yet, a click opens the settings.
+  // A click opens the settings on their MIDI tab.
   await plugin.page.click("#acidDest");
-  assert.equal(await plugin.page.evaluate(() => document.getElementById("drawer").classList.contains("open")), true);
+  assert.deepEqual(await plugin.page.evaluate(() => [
+    document.getElementById("drawer").classList.contains("open"),
+    document.querySelector('#setTabs .tab.on').dataset.tab,
+    document.querySelector('[data-pane="midi"]').hidden,
+  ]), [true, "midi", false]);
   await plugin.close();
 
   const fresh = initWithStore({ "talv.view": "midi" }, "standalone");

@@ -32,7 +32,8 @@ test("Studio shows the fixed ids, its controls and its height, in the plug-in an
     const s = await openPage(browser, { init: initData(mode) });
     await s.runFor(1000);
     const seen = await s.page.evaluate((ids) => {
-      const controls = [...document.querySelectorAll('[data-target^="k:"]')];
+      // The cards' controls: the drawer's rows are the settings' own.
+      const controls = [...document.querySelectorAll('[data-target^="k:"]')].filter((e) => !e.closest("#drawer"));
       return {
         missing: ids.filter((id) => !document.getElementById(id)),
         built: controls.length,

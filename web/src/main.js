@@ -13,6 +13,11 @@ import { buildFooterSlots } from "./slots/footer.js";
 import { bindPresets } from "./presets/presetMenu.js";
 import { bindHistory } from "./history/historyPanel.js";
 import { wireDrawings } from "./sequence/drawings.js";
+import { bindLearn } from "./learn/learnDom.js";
+import { makeSettings } from "./drawer/settings.js";
+import { bindStatusLine } from "./drawer/statusLine.js";
+import { makeProjects } from "./projects/projectSection.js";
+import { projectKeyRows } from "./projects/projectKeys.js";
 
 // The web view's own menu only where text is edited.
 function keepTextMenus() {
@@ -29,7 +34,12 @@ let layout = null;
 let extras = null;
 let beat = null;
 let drawings = null;
+let learn = null;
+let settings = null;
+let projects = null;
+let statusLine = null;
 const knobs = [];
+const coarse = typeof window.matchMedia === "function" && window.matchMedia("(pointer: coarse)").matches;
 
 const page = createPage({
   bridge: juceBackend(),
@@ -80,9 +90,16 @@ const page = createPage({
         layerAction: (name) => (extras ? extras.layerAction(name) : name),
         onTheme: () => drawings && drawings.themeChanged(),
         onMutateKey: () => drawings && drawings.ripple(),
+        learning: p.learning,
+        escape: () => learn && learn.stop(),
+        keys: projectKeyRows({ save: () => projects && projects.save(), open: () => projects && projects.open() }),
       });
-      // Settings › MIDI comes with the settings; until then a voice's destination opens the drawer.
-      extras = wireVoiceExtras(p, { openMidi: () => layout.drawer.open() });
+      statusLine = bindStatusLine(p, { coarse });
+      settings = makeSettings(p, { drawer: layout.drawer, set, coarse, acid2: () => p.store.getItem("talv.acid2") === "1" });
+      projects = makeProjects(p, document.getElementById("setProject"));
+      // A voice's destination opens Settings › MIDI.
+      extras = wireVoiceExtras(p, { openMidi: () => (settings ? settings.openTab("midi") : layout.drawer.open()) });
+      learn = bindLearn(p, { coarse });
       Object.assign(p.hooks, layoutHooks(layout));
       // The orb, the sequence, the drift pips and the LFO panel, and the loop that draws them.
       drawings = wireDrawings(p, layout, { bindLinks: (el, place) => bindLinks(el, place, p) });
@@ -105,11 +122,22 @@ const page = createPage({
         },
       });
       p.addRefresher(() => layout.refreshControls());
+      // The settings' rows and the learn marks repaint with the controls; the app's port and
+      // input rows and the update row follow the engine view.
+      if (settings) {
+        p.addRefresher(() => settings.refresh());
+        p.hooks.portRow = () => settings.ports();
+        p.hooks.midiInputs = () => settings.inputs();
+        p.hooks.update = (u) => settings.update(u);
+      }
+      p.addRefresher(() => learn.marks());
+      p.hooks.learnMarks = () => learn.marks();
+      p.hooks.map = () => learn.marks();
+      p.hooks.learning = () => p.learning();
       p.on("record", (payload) => layout.record(payload));
       bindMidiExport(p);
       // Slots, presets, dice and history; MIDI learn tells them when it is on (hooks.learning).
       const learning = () => (p.hooks.learning ? p.hooks.learning() === true : false);
-      const coarse = typeof window.matchMedia === "function" && window.matchMedia("(pointer: coarse)").matches;
       const footer = buildFooterSlots(p, { set, learning, coarse });
       p.hooks.slots = () => footer.refresh();
       bindPresets(p, { learning });
@@ -122,7 +150,8 @@ const page = createPage({
       showBuild(p.HOST.build);
     },
     status(text) {
-      showStatus(text === null ? "" : text);
+      if (statusLine) statusLine.show(text);
+      else showStatus(text === null ? "" : text);
     },
   },
 });

@@ -10,7 +10,7 @@ export function showBuild(build) {
     return;
   }
   const parts = [build.version, build.commit, build.date].filter((p) => typeof p === "string" && p !== "");
-  el.textContent = parts.join(" · ");
+  el.textContent = "TALVEK " + parts.join(" · ");
 }
 
 export function showStatus(text) {

@@ -104,7 +104,8 @@ export class PageSession {
 
 // Opens the page. Options: init (the "talv" data, object or JSON text), view (its height) or
 // height, scale (device pixel ratio), path (the request path), declared (texts or RegExps of
-// problems the test expects), canvas (add the canvas recorder), initScripts (more, after those).
+// problems the test expects), canvas (add the canvas recorder), initScripts (more, after those),
+// timezoneId (the page's local time zone, for dates shown in local time).
 export async function openPage(browser, options = {}) {
   const o = {
     init: {},
@@ -121,6 +122,7 @@ export async function openPage(browser, options = {}) {
     viewport: { width: PAGE_WIDTH, height: o.height },
     deviceScaleFactor: o.scale,
     reducedMotion: "reduce",
+    ...(o.timezoneId ? { timezoneId: o.timezoneId } : {}),
   });
   const page = await context.newPage();
   const session = new PageSession(context, page, o);

@@ -28,6 +28,9 @@ export function makeInfo(drawer) {
     box.textContent = button.dataset.tip;
     box.hidden = false;
     shownFor = button;
+    // Measured at the drawer's left edge, where it has the whole width to take its own.
+    box.style.left = "0px";
+    box.style.top = "0px";
     // The drawer may be scaled with the page: measure in its own pixels.
     const d = drawer.getBoundingClientRect();
     const s = drawer.offsetWidth > 0 ? d.width / drawer.offsetWidth : 1;

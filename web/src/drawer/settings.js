@@ -8,6 +8,7 @@ import { makeInfo } from "./infoBox.js";
 import { SECTION_TIPS } from "./infoTips.js";
 import { makeMidiOut } from "./midiOut.js";
 
+export const STATS_MS = 500;
 export const MODE_KEYS = Object.freeze(["rootIn", "midiPlay", "launchpad", "ccOut"]);
 export const GEAR_HELP = "Settings — view and theme, play modes, MIDI and CC out, and your project.";
 export const DAW_NOTE = "In a DAW, TALVEK follows the host: tempo, transport and MIDI routing come from the track.";
@@ -106,7 +107,10 @@ export function makeSettings(page, { drawer, set, coarse = false, acid2 = () => 
   const statsRow = rows.plainRow("Send anonymous install count", statsSwitch);
   statsRow.classList.add("switchRow");
   stats.append(statsRow);
-  refreshers.push(() => statsSwitch.classList.toggle("on", statsLit()));
+  // The engine view says whether it is on; no refresh follows a view, so the switch looks again.
+  const paintStats = () => statsSwitch.classList.toggle("on", statsLit());
+  refreshers.push(paintStats);
+  window.setInterval(paintStats, STATS_MS);
 
   const project = rows.section("Project", "setProject");
   if (more) more.before(update, stats, project);

@@ -3,7 +3,8 @@
 // listens to the document and carries the commands out.
 //
 // A command is one of: { action: name } (a named action sent to the native side), { view:
-// "next" }, { set: [key, value] } (a control change) or { escape: true } (close what is open).
+// "next" }, { set: [key, value] } (a control change), { escape: true } (close what is open) or
+// { call: fn } (a command of a row another part of the page adds).
 // mutate also sets ripple, for the orb. { hold: "throw", part } and { hold: "pad", i } are held
 // while the key is down: bindKeys adds down true at the press and false at the release.
 

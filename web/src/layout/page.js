@@ -100,6 +100,8 @@ export function buildPage(deps) {
       deps.set(command.set[0], command.set[1]);
     } else if (command.hold) {
       (deps.hold || noop)(command);
+    } else if (command.call) {
+      command.call();
     } else if (command.escape) {
       (deps.escape || noop)();
       closePopup();

@@ -56,9 +56,10 @@ function acidTabs(page) {
   return tabs;
 }
 
-// The General tab's row that shows the Acid 2 voice, before the rows the settings add.
+// The settings' row that shows the Acid 2 voice: in the Play tab's place for it, else before
+// the General tab's further rows.
 function acid2Row(page, tabs) {
-  const more = byId("generalMore");
+  const more = byId("playMore") || byId("generalMore");
   if (!more || !more.parentNode) return;
   const section = el("div", "section");
   section.id = "setAcid2";
@@ -75,25 +76,13 @@ function acid2Row(page, tabs) {
   page.addRefresher(() => track.classList.toggle("on", acid2Shown(page)));
 }
 
-// Settings › MIDI, where a voice's port and channel are chosen: its tab when the settings have
-// built one, else openMidi (the settings' own opener, once they exist).
-function midiSettings(openMidi) {
-  const tab = document.querySelector('#setTabs [data-tab="midi"]');
-  if (tab) {
-    if (!byId("drawer")?.classList.contains("open")) byId("gear")?.click();
-    tab.click();
-    return;
-  }
-  openMidi();
-}
-
 // The voice destination in the acid, chords and sub titles (shown in the MIDI view only).
 function destinations(page, openMidi) {
   for (const [id, voice] of [["acidDest", "acid"], ["dubDest", "chords"], ["subDest", "sub"]]) {
     const place = byId(id);
     if (!place) continue;
     place.classList.add("vdest");
-    place.addEventListener("click", () => midiSettings(openMidi));
+    place.addEventListener("click", () => openMidi());
     page.addRefresher(() => {
       const d = voiceDestination(voice, page.P, page.S.EN, page.standalone === true);
       place.textContent = d.text;
@@ -103,7 +92,8 @@ function destinations(page, openMidi) {
   }
 }
 
-// page: the page model; openMidi() opens Settings › MIDI while the drawer has no such tab. Gives
+// page: the page model; openMidi() opens Settings › MIDI, where a voice's port and channel are
+// chosen. Gives
 // { tabs, voiceKey(key), layerAction(name) }: what the Acid card's title dot toggles and its
 // layer buttons run on the chosen line.
 export function wireVoiceExtras(page, { openMidi = () => {} } = {}) {
