@@ -201,6 +201,18 @@ test("General: the update row, the install count, the feedback pill, the build s
   await s.close();
 });
 
+test("every row of the drawer but a voice's channel has its 'i'", async () => {
+  const s = await open("standalone");
+  await s.runFor(300);
+  const missing = await s.page.evaluate(() => [...document.querySelectorAll("#drawer .setRow, #drawer .switchRow")]
+    .filter((r) => !r.classList.contains("inputRow") && !r.querySelector(".info"))
+    .map((r) => r.querySelector(".slabel").textContent));
+  assert.deepEqual(missing, []);
+  const tips = await s.page.evaluate(() => document.querySelectorAll("#drawer .info").length);
+  assert.ok(tips >= 25, `${tips} "i" buttons`);
+  await s.close();
+});
+
 test("an 'i' shows its text in a box inside the drawer, under it or above; a click elsewhere hides it", async () => {
   const s = await open("standalone");
   await s.runFor(300);

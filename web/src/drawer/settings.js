@@ -161,8 +161,16 @@ export function makeSettings(page, { drawer, set, coarse = false, acid2 = () => 
     gear?.classList.toggle("update", offer !== null);
   }
 
+  // The Acid 2 voice's row is the voice extras' own, built after the drawer: its "i" comes once
+  // it is there.
+  let acid2Tip = false;
   function refresh() {
     const P = page.P;
+    const acid2Row = acid2Tip ? null : byId("setAcid2")?.querySelector(".switchRow");
+    if (acid2Row) {
+      rows.tipFor(acid2Row, "Acid 2 voice", "");
+      acid2Tip = true;
+    }
     for (const r of refreshers) r(P);
     if (midiOut) {
       midiOut.ports();
