@@ -129,6 +129,7 @@ test("each named action reaches the engine and the engine view answers it", asyn
   await live.runFor(300);
   // The Acid 2 voice shown and its line on, as a musician does it.
   await live.page.click("#gear");
+  await live.page.click('#setTabs [data-tab="play"]');
   await live.page.click("#acid2Switch");
   await live.page.click("#drawerClose");
   await live.page.click('#acidTabs [data-line="2"]');

@@ -9,6 +9,7 @@ import { launchBrowser } from "./harness/browser.mjs";
 import { initData, initWithStore } from "./harness/native.mjs";
 import { openPage } from "./harness/session.mjs";
 import { openLive } from "./harness/live.mjs";
+import { HINT } from "../../web/src/drawer/statusLine.js";
 import { midiExport } from "../../web/src/midifile/midiFile.js";
 
 let browser;
@@ -118,7 +119,7 @@ test("the status waits for the native answer: its own text when stored, else the
   for (const [answer, shown] of cases) {
     await s.runFor(5000); // the last message has run out
     await s.page.click(part("acid"));
-    assert.equal(await status(), "", "nothing is said before the answer");
+    assert.equal(await status(), HINT, "nothing is said before the answer: the line shows the hint under messages");
     await s.push("midi", answer);
     assert.equal(await status(), shown);
   }
@@ -136,6 +137,6 @@ test("live: the store reaches the editor's side, and without its answer nothing 
   const file = await expectedFile(live.page, "dub");
   assert.deepEqual(sent.map((e) => e.payload), [{ op: "save", name: file.name, data: file.data }]);
   assert.deepEqual(live.named("native", "midi"), []);
-  assert.equal(await live.page.textContent("#status"), "");
+  assert.equal(await live.page.textContent("#status"), HINT);
   await live.close();
 });

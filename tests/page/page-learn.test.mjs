@@ -91,8 +91,9 @@ test("a map event: the learned text, the selection gone, every element of a mapp
   await s.push("map", { map: { "cc|1|74": "k:cutoff", "n|10|36": "a:regen", "cc|2|5": "s:1" }, learned: "k:cutoff|cc|1|74" });
   assert.equal(await status(s), "Cutoff \u2190 CC 74 (channel 1)");
   assert.deepEqual(await classes(s, ".learnSel"), []);
-  const mapped = () => s.page.evaluate(() => [...document.querySelectorAll(".mapped")].map((e) => e.id || e.closest(".card").id + " " + e.dataset.target));
-  assert.deepEqual(await mapped(), ["regen", "cAcid k:cutoff", "cPerf k:cutoff"]);
+  const mapped = () => s.page.evaluate(() => [...document.querySelectorAll(".mapped")].map((e) =>
+    e.id || (e.closest(".card") ? e.closest(".card").id + " " : "") + e.dataset.target));
+  assert.deepEqual(await mapped(), ["regen", "cAcid k:cutoff", "cPerf k:cutoff", "s:1"]);
   console.log(`still: ${await s.shot("learn-mapped")}`);
   // A map without a learned text only moves the marks.
   await s.runFor(5000);

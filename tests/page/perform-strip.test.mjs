@@ -138,7 +138,7 @@ test("each pad and throw sends once per press and once per release, cancel or lo
       await s.page.keyboard.up("w");
     }, [{ op: "throwDub", down: true }, down(0), down(5), up(0), up(5), { op: "throwDub", down: false }]],
     ["a pad and a throw pill while learning", async (s) => {
-      await s.page.evaluate(() => document.getElementById("learn").classList.add("on"));
+      await s.page.click("#learn");
       await downOn(s, PAD(1));
       await s.page.mouse.up();
       await downOn(s, SPACE_THROW("beat"));

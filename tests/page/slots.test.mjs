@@ -6,6 +6,7 @@ import assert from "node:assert/strict";
 import { launchBrowser } from "./harness/browser.mjs";
 import { initData, view } from "./harness/native.mjs";
 import { openPage } from "./harness/session.mjs";
+import { HINT } from "../../web/src/drawer/statusLine.js";
 
 let browser;
 before(async () => {
@@ -133,7 +134,7 @@ test("the file operations' answers come back as status; an import shows in the n
   assert.deepEqual(await s.page.$$eval("#slots .slot", (bs) => bs.map((b) => b.classList.contains("filled"))),
     [true, true, true, false, false, false, false, false]);
   await s.runFor(4000);
-  assert.equal(await statusText(s), "", "the message runs out after four seconds");
+  assert.equal(await statusText(s), HINT, "the message runs out after four seconds, back to the hint");
   await s.close();
 });
 
