@@ -168,6 +168,7 @@ export function makeProjects(page, section, { now = () => Date.now() } = {}) {
   });
 
   paint();
-  listNow();
+  // The first list is asked for once the start has run, so the start's own events come first.
+  queueMicrotask(listNow);
   return { save: () => send({ op: "saveNow" }), open: () => send({ op: "import" }) };
 }
