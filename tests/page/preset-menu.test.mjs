@@ -108,7 +108,7 @@ test("no roll from X in a text field, with the command or alt key, or held down;
   await s.page.keyboard.up("x");
   assert.equal(await count(), 1, "only the first press of the held key");
   await s.page.evaluate(() => {
-    window.talvPage.hooks.learning = () => true;
+    window.talvPage.learning = () => true;
   });
   await s.page.click("#dice");
   assert.equal(await count(), 1);

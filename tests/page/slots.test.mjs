@@ -104,7 +104,7 @@ test("a shorter press is a click; a press outside closes the menu; while learnin
   assert.equal(await menuOpen(s), false, "a press outside closes it");
 
   await s.page.evaluate(() => {
-    window.talvPage.hooks.learning = () => true;
+    window.talvPage.learning = () => true;
   });
   from = (await s.sentNamed("action")).length;
   await s.page.click(slot(1), { button: "right" });

@@ -90,7 +90,7 @@ const page = createPage({
         layerAction: (name) => (extras ? extras.layerAction(name) : name),
         onTheme: () => drawings && drawings.themeChanged(),
         onMutateKey: () => drawings && drawings.ripple(),
-        learning: p.learning,
+        learning: () => p.learning(),
         escape: () => learn && learn.stop(),
         keys: projectKeyRows({ save: () => projects && projects.save(), open: () => projects && projects.open() }),
       });
@@ -111,8 +111,7 @@ const page = createPage({
         bindKnob: bindKnobHere,
         pixelRatio: () => (window.devicePixelRatio || 1) * Math.max(1, layout.scale()),
         coarse: typeof window.matchMedia === "function" && window.matchMedia("(pointer: coarse)").matches,
-        // The learn switch is the settings' own; until it exists, its button's lit state.
-        learning: () => (typeof p.learning === "function" ? p.learning() === true : document.getElementById("learn")?.classList.contains("on") === true),
+        learning: () => p.learning(),
         onFilter: ghosts,
         timers: {
           requestFrame: (fn) => window.requestAnimationFrame(fn),
@@ -133,11 +132,10 @@ const page = createPage({
       p.addRefresher(() => learn.marks());
       p.hooks.learnMarks = () => learn.marks();
       p.hooks.map = () => learn.marks();
-      p.hooks.learning = () => p.learning();
       p.on("record", (payload) => layout.record(payload));
       bindMidiExport(p);
-      // Slots, presets, dice and history; MIDI learn tells them when it is on (hooks.learning).
-      const learning = () => (p.hooks.learning ? p.hooks.learning() === true : false);
+      // Slots, presets, dice and history; MIDI learn tells them when it is on.
+      const learning = () => p.learning();
       const footer = buildFooterSlots(p, { set, learning, coarse });
       p.hooks.slots = () => footer.refresh();
       bindPresets(p, { learning });

@@ -17,9 +17,7 @@ export function wireDrawings(page, layout, { bindLinks }) {
   // Drawn for the device's pixels at the page's scale.
   const ratio = () => (window.devicePixelRatio || 1) * layout.scale();
   const reduced = () => layout.reducedMotion();
-  // MIDI learn, as the page model or its hooks tell it.
-  const learning = () => (typeof page.learning === "function" ? page.learning() === true
-    : typeof page.hooks.learning === "function" && page.hooks.learning() === true);
+  const learning = () => page.learning();
 
   const sequence = createSequenceDisplay(page, {
     ratio, reduced, coarse, acid2Shown: () => page.store.getItem("talv.acid2") === "1",
