@@ -43,6 +43,7 @@ test("the Acid card's tabs: line 2 shows its rows, its dot toggles acid2On and b
     await s.page.click("#regenRhythm");
     await s.page.click("#regenNotes");
     assert.deepEqual(await actions(s, a0), layer, `line ${line}'s layer buttons`);
+    assert.equal(await s.page.getAttribute("#cAcid .vtitle", "data-target"), "k:" + dotKey, `line ${line}'s dot is learned as the switch it toggles`);
     const p0 = (await s.sentNamed("param")).length;
     const before = await s.page.evaluate((k) => window.talvPage.P[k], dotKey);
     await s.page.click("#cAcid .vtitle");

@@ -153,13 +153,15 @@ export function switchEl(entry, ctx, caption) {
 }
 
 // A card title: the voice's dot and name; a click switches the voice, and an off voice dims
-// its card's rows.
+// its card's rows. When the dot switches another voice (the Acid card's second line), its learn
+// target and help follow, so learning the dot learns the switch it toggles.
 export function voiceTitleEl(entry, ctx, name) {
   const e = mark(button("vtitle"), entry, "voice", ctx);
   e.append(el("span", "vdot"), el("span", "vname", name));
   const dotKey = () => (ctx.voiceKey ? ctx.voiceKey(entry.k) : entry.k);
   e.addEventListener("click", () => ctx.set(dotKey(), ctx.p()[dotKey()] !== true));
   const refresh = (p) => {
+    if (e.dataset.key !== dotKey()) mark(e, defOf(dotKey()), "voice", ctx);
     lit(e, p[dotKey()]);
     const card = e.closest(".card");
     if (card) card.classList.toggle("voiceOff", p[dotKey()] !== true);
