@@ -6,7 +6,8 @@ import {
   mainPortOptions, voicePortOptions, channelOptions, slideCcOptions, slideCcOf, inputRows, portRowsKey, inputRowsKey,
   VOICE_ROWS, INPUT_BITS,
 } from "./midiOutRows.js";
-import { el, fillSelect } from "./rows.js";
+import { fillSelect } from "./rows.js";
+import { el } from "../layout/dom.js";
 
 export const RESYNC_MS = 1000;
 export const SENT_MS = 500;

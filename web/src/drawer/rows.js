@@ -3,13 +3,7 @@
 import { defOf } from "../controls/defs.js";
 import { switchEl, selectEl, sliderEl, segmentsEl } from "../layout/widgetEls.js";
 import { rowTip, SECTION_TIPS } from "./infoTips.js";
-
-export function el(tag, cls, text) {
-  const e = document.createElement(tag);
-  if (cls) e.className = cls;
-  if (text !== undefined) e.textContent = text;
-  return e;
-}
+import { el } from "../layout/dom.js";
 
 // ctx: the widgets' context ({ p, set, coarse }); info: the drawer's "i" buttons; refreshers:
 // the list the rows' repaints join.

@@ -3,7 +3,8 @@
 // feedback pill, and the gear's dots. Every control row is a widget of the control table.
 import { defOf } from "../controls/defs.js";
 import { TABS, TAB_KEY, tabsShown, openingTab } from "./tabs.js";
-import { makeRows, el } from "./rows.js";
+import { makeRows } from "./rows.js";
+import { el } from "../layout/dom.js";
 import { makeInfo } from "./infoBox.js";
 import { SECTION_TIPS } from "./infoTips.js";
 import { makeMidiOut } from "./midiOut.js";

@@ -7,23 +7,12 @@ import {
   LANES, STEPS, LANE_PAGES, TOOLS, DENSITY_KEYS, LEVEL_KEYS,
   beatCopy, stepAction, laneHold, laneRelease, laneDrift, applyLocal, stepLook, laneLook, beatSignature,
 } from "./beatModel.js";
+import { button, el } from "../layout/dom.js";
 
 export const FOCUS_KEY = "talv.seqFocus";
 // A press held this long on a step acts as a shift-click (the hand has no shift key).
 export const STEP_HOLD_MS = 500;
 const FOOT_COLUMNS = ["len", "drift", "new", "dens", "level"];
-
-function el(tag, cls, text) {
-  const e = document.createElement(tag);
-  if (cls) e.className = cls;
-  if (text !== undefined) e.textContent = text;
-  return e;
-}
-function button(cls, text) {
-  const b = el("button", cls, text);
-  b.type = "button";
-  return b;
-}
 
 // A row of buttons for a choice the drum view keeps itself (the lane page, the tool).
 function choice(cls, values, get, pick) {

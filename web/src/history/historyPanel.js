@@ -5,22 +5,10 @@ import { historyRows, EMPTY_TEXT, STARRED_TEXT, NO_FREE_SLOT_TEXT } from "./hist
 import { drawThumb } from "./thumbnail.js";
 import { openPopup, closePopup } from "../layout/popupHost.js";
 import { bindLongPress } from "../slots/longPress.js";
+import { button, el } from "../layout/dom.js";
 
 const STAR_EMPTY = "\u2606";
 const STAR_FILLED = "\u2605";
-
-function el(tag, cls, text) {
-  const e = document.createElement(tag);
-  if (cls) e.className = cls;
-  if (text !== undefined) e.textContent = text;
-  return e;
-}
-
-function button(cls) {
-  const b = el("button", cls);
-  b.type = "button";
-  return b;
-}
 
 function colours() {
   const style = getComputedStyle(document.getElementById("app") || document.documentElement);

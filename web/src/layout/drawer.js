@@ -4,13 +4,7 @@
 import { VIEWS } from "./views.js";
 import { THEMES, themeHelp } from "./themes.js";
 import { MOTION_HELP } from "./motion.js";
-
-function el(tag, cls, text) {
-  const e = document.createElement(tag);
-  if (cls) e.className = cls;
-  if (text !== undefined) e.textContent = text;
-  return e;
-}
+import { el } from "./dom.js";
 
 // deps: { view(), setView(v, keep), theme(), setTheme(id, keep), reducedMotion(),
 // setMotion(v, keep), learning() }.

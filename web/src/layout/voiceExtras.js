@@ -4,15 +4,9 @@
 import { bindAcidTabs, acid2Shown, ACID2_ROW } from "../widgets/acidTabs.js";
 import { bindHoverLinks } from "../widgets/hoverLinks.js";
 import { voiceDestination } from "../widgets/voiceDestination.js";
+import { el } from "./dom.js";
 
 const byId = (id) => document.getElementById(id);
-
-function el(tag, cls, text) {
-  const e = document.createElement(tag);
-  if (cls) e.className = cls;
-  if (text !== undefined) e.textContent = text;
-  return e;
-}
 
 // The elements of a lit name (widgets/hoverLinks.js): a knob, an LFO row (the LFO panel marks
 // its rows with data-lfo-row), the LFO button or a link mark.

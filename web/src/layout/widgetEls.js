@@ -15,6 +15,7 @@ import { sourceLabel, modulationHelp } from "../controls/modulation.js";
 import { KNOB_SIZES } from "./cards.js";
 import { drawKnob } from "./knobFace.js";
 import { drawGhost } from "../widgets/ghostFace.js";
+import { button, el } from "./dom.js";
 
 // The knobs' colours, read from the theme's tokens once and again after a theme change.
 let colors = null;
@@ -31,19 +32,6 @@ function knobColors() {
     };
   }
   return colors;
-}
-
-function el(tag, cls, text) {
-  const e = document.createElement(tag);
-  if (cls) e.className = cls;
-  if (text !== undefined) e.textContent = text;
-  return e;
-}
-
-function button(cls, text) {
-  const b = el("button", cls, text);
-  b.type = "button";
-  return b;
 }
 
 // The learn target and the help line every control element carries.

@@ -5,18 +5,12 @@ import { DEFAULT_SHAPE } from "../model/engineView.js";
 import { colors, fitCanvas } from "../sequence/colors.js";
 import { dot, line } from "../sequence/shapes.js";
 import { lfoValue, pointsOf, pointIndex, pointValue, setPoints, POINTS } from "./shapes.js";
+import { el } from "../layout/dom.js";
 
 export const LFO_KEY = "talv.lfo";
 export const RESET_PRESS_MS = 300;
 const SAMPLES = 96;
 const RATES = [0.25, 0.5, 1, 2, 4, 8];
-
-function el(tag, cls, text) {
-  const e = document.createElement(tag);
-  if (cls) e.className = cls;
-  if (text !== undefined) e.textContent = text;
-  return e;
-}
 
 // Whether the view has the LFOs: Studio, and MIDI with CC out on.
 export const lfoAllowed = (view, P) => view === "full" || (view === "midi" && P.ccOut === true);

@@ -8,18 +8,8 @@ import { openPopup } from "../layout/popupHost.js";
 import {
   ROOT_SEQ_LENGTH, EMPTY_ROOT, BLACK_KEYS, WHITE_KEYS, noteName, entryLabel, keyText, keyTitle, sequenceActive, withEntry,
 } from "./rootSeq.js";
+import { button, el } from "../layout/dom.js";
 
-function el(tag, cls, text) {
-  const e = document.createElement(tag);
-  if (cls) e.className = cls;
-  if (text !== undefined) e.textContent = text;
-  return e;
-}
-function button(cls, text) {
-  const b = el("button", cls, text);
-  b.type = "button";
-  return b;
-}
 function section(title, ...items) {
   const s = el("div", "psection");
   s.append(el("div", "gtitle", title), ...items);

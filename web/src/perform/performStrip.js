@@ -4,20 +4,13 @@
 // held by the pointer that pressed it, which it captures; the keys hold the same pads and
 // throws (header/keys.js); losing the window's focus lets go of everything.
 import { PADS, THROWS, createHolds, padLabel, padHelp, throwHelp } from "./holds.js";
+import { button } from "../layout/dom.js";
 
 export const PERFORM_KEY = "talv.perform";
 // The places the card table leaves beside each send knob, by part.
 const THROW_PLACES = { acid: "throwAcid", dub: "throwDub", beat: "beatThrow" };
 
 const byId = (id) => document.getElementById(id);
-
-function button(cls, text) {
-  const b = document.createElement("button");
-  b.type = "button";
-  b.className = cls;
-  if (text !== undefined) b.textContent = text;
-  return b;
-}
 
 // While the pointer that pressed b holds it: down() once at the press, up() once at its
 // release, cancel or lost capture. can(): whether a press may start (not while learning).

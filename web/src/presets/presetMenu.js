@@ -8,18 +8,12 @@ import { presetGroups, presetAction } from "./presetLoad.js";
 import { diceAction } from "./dice.js";
 import { keyCommand } from "../header/keys.js";
 import { isEditable } from "../header/keyBindings.js";
+import { el } from "../layout/dom.js";
 
 export const PRESETS_HELP =
   "Presets \u2014 factory starting points (dub techno, hypnotic, acid): seed, pattern and sound. Loads on the next loop, like a slot; your slots stay as they are.";
 
 const DICE_KEYS = Object.freeze([{ key: "x", shift: false, run: { dice: true } }]);
-
-function el(tag, cls, text) {
-  const e = document.createElement(tag);
-  if (cls) e.className = cls;
-  if (text !== undefined) e.textContent = text;
-  return e;
-}
 
 function buildMenu(host, load) {
   const pill = el("label", "pill presetPill");

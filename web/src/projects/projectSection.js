@@ -2,17 +2,11 @@
 // native side's. In the app: the project library, one button with the current project's name
 // that opens the list of projects with its operations.
 import { saveName, renameTarget, projectDate, NAME_MAX } from "./projectTexts.js";
+import { el } from "../layout/dom.js";
 
 export const SAVE_HELP = "Save project (Ctrl+S) — everything that makes this set (sound, pattern, slots, chain, MIDI map) as a .talvek file. Opens on the Mac and the iPad.";
 export const OPEN_HELP = "Open project (Ctrl+O) — load a .talvek file: sound, pattern, slots, chain and MIDI map. Your MIDI ports, sync and view stay as they are.";
 export const LIBRARY_HEADING = "Projects \u00b7 Music/TALVEK";
-
-function el(tag, cls, text) {
-  const e = document.createElement(tag);
-  if (cls) e.className = cls;
-  if (text !== undefined) e.textContent = text;
-  return e;
-}
 
 function pill(text, onClick) {
   const b = el("button", "pill", text);

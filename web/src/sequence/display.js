@@ -6,6 +6,7 @@ import { LEFT, conditionTarget } from "./geometry.js";
 import { createAcidAnimation, drawAcidView } from "./acidView.js";
 import { drawChordView } from "./chordView.js";
 import { colors, fitCanvas } from "./colors.js";
+import { el } from "../layout/dom.js";
 
 export const FOCUS_KEY = "talv.seqFocus";
 export const FOCI = [["acid", "acid"], ["dub", "chords"], ["beat", "beat"]];
@@ -22,13 +23,6 @@ export const SEQUENCE_HELP_COARSE =
 export function focusOf(store) {
   const f = store.getItem(FOCUS_KEY);
   return f === "dub" || f === "beat" ? f : "acid";
-}
-
-function el(tag, cls, text) {
-  const e = document.createElement(tag);
-  if (cls) e.className = cls;
-  if (text !== undefined) e.textContent = text;
-  return e;
 }
 
 // The corner segments that choose the face.

@@ -9,21 +9,9 @@ import { openPopup } from "../layout/popupHost.js";
 import { commandHeld } from "../header/keys.js";
 import { bindLongPress } from "./longPress.js";
 import { SLOT_COUNT, chainList, crossfadeShown, recallDotted } from "./slotGestures.js";
+import { button, el } from "../layout/dom.js";
 
 export const CHAIN_CLEARED = "Chain cleared.";
-
-function el(tag, cls, text) {
-  const e = document.createElement(tag);
-  if (cls) e.className = cls;
-  if (text !== undefined) e.textContent = text;
-  return e;
-}
-
-function button(cls, text) {
-  const b = el("button", cls, text);
-  b.type = "button";
-  return b;
-}
 
 function marked(e, key, coarse) {
   e.dataset.target = "k:" + key;

@@ -4,14 +4,7 @@
 import { SLOT_COUNT, slotClickAction, slotMenu, slotHelp, slotLooks } from "./slotGestures.js";
 import { bindLongPress } from "./longPress.js";
 import { openPopup, closePopup } from "../layout/popupHost.js";
-
-function button(cls, text) {
-  const b = document.createElement("button");
-  b.type = "button";
-  b.className = cls;
-  b.textContent = text;
-  return b;
-}
+import { button } from "../layout/dom.js";
 
 // The row of buttons above the pressed slot; each sends its action and closes the row.
 function openSlotMenu(slotButton, i, used, emitAction) {
