@@ -8,6 +8,7 @@ import { initData, initWithStore } from "./harness/native.mjs";
 import { openPage } from "./harness/session.mjs";
 import { presetAction } from "../../web/src/presets/presetLoad.js";
 import { diceAction } from "../../web/src/presets/dice.js";
+import { seededRandom } from "./support/seededRandom.mjs";
 
 let browser;
 before(async () => {
@@ -53,24 +54,13 @@ test("the menu: a Presets pill over the four groups' 35 presets; each choice sen
   }
 });
 
-// The page's random source as a seeded mulberry32, the same one the test rolls with.
-function mulberry(seed) {
-  let a = seed >>> 0;
-  return () => {
-    a = (a + 0x6d2b79f5) >>> 0;
-    let t = a;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
-const seededRandomScript = (seed) => `Math.random = (${mulberry.toString()})(${seed});`;
+const seededRandomScript = (seed) => `Math.random = (${seededRandom.toString()})(${seed});`;
 
 test("the dice button and the X key each roll once on the current model; they send every host key and keep the drum edits", async () => {
   const data = initData("plugin");
   const s = await openPage(browser, { init: data, initScripts: [seededRandomScript(99)] });
   await s.runFor(300);
-  const random = mulberry(99);
+  const random = seededRandom(99);
   const isHostKey = hostKeysOf(data);
   const rolls = [
     () => s.page.click("#dice"),

@@ -12,6 +12,7 @@ import { DEFAULTS, defOf } from "../../web/src/controls/defs.js";
 import { PRESET_BASE, DRUM_BASE, DRUM_KITS, PRESETS, DRUM_PATTERNS } from "../../web/src/presets/presetTable.js";
 import { presetGroups, presetValues, presetAction } from "../../web/src/presets/presetLoad.js";
 import { DICE_LISTS, DICE_RANGES, diceDraws, diceAction } from "../../web/src/presets/dice.js";
+import { seededRandom } from "./support/seededRandom.mjs";
 
 const FIXTURE = JSON.parse(readFileSync(new URL("./fixtures/presets.json", import.meta.url), "utf8"));
 const HOST = params();
@@ -118,17 +119,6 @@ test("preset values go as the native side's plain values", () => {
   assert.equal(presetAction(35, { acid2Shown: false, isHostKey }), null, "no preset 35");
 });
 
-// mulberry32, so a run of rolls is the same every time.
-function seeded(seed) {
-  let a = seed >>> 0;
-  return () => {
-    a = (a + 0x6d2b79f5) >>> 0;
-    let t = a;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
 
 // What each list draw goes as, by hand from the native option lists; a repeated entry weighs more.
 const DICE_PLAIN = {
@@ -156,7 +146,7 @@ test("the dice's lists and ranges are the ones listed", () => {
 
 test("over many seeded rolls: values only from their lists and ranges, every host key, a 31-bit seed", () => {
   const ROLLS = 4000;
-  const random = seeded(12345);
+  const random = seededRandom(12345);
   // The current model: a sound and a key of its own, which the dice leave alone.
   const P = { ...DEFAULTS, root: 3, scale: "Dorian", cutoff: 0.61, dly: "3/8", drift: 0.8, acid2On: true, percOn: true };
   const counts = Object.fromEntries(Object.keys(DICE_PLAIN).map((k) => [k, new Map()]));
