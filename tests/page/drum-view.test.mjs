@@ -44,14 +44,6 @@ async function actionsOf(s, run) {
   return (await s.sent()).slice(from).filter((e) => e.name === "action").map((e) => e.payload);
 }
 
-async function pressFor(s, selector, ms) {
-  const box = await s.page.locator(selector).boundingBox();
-  await s.page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
-  await s.page.mouse.down();
-  await s.runFor(ms);
-  await s.page.mouse.up();
-}
-
 // A view like the dump with one change, pushed as the native side would.
 async function pushBeat(s, change) {
   const e = structuredClone(DUMP);
@@ -65,13 +57,13 @@ test("the gestures and what they send", async () => {
   const tool = (s, name) => s.page.click(`.dtools [data-v="${name}"]`);
   // [gesture, run(s), actions]
   const cases = [
-    ["a lane name released within 300 ms", (s) => pressFor(s, lanePart(0, "dname"), 100),
+    ["a lane name released within 300 ms", (s) => s.holdOn(lanePart(0, "dname"), 100),
       [{ op: "beatHold", t: 0, down: true }, { op: "beatMute", t: 0, on: true }, { op: "beatHold", t: 0, down: false }]],
-    ["a lane name held 1 s", (s) => pressFor(s, lanePart(1, "dname"), 1000),
+    ["a lane name held 1 s", (s) => s.holdOn(lanePart(1, "dname"), 1000),
       [{ op: "beatHold", t: 1, down: true }, { op: "beatHold", t: 1, down: false }]],
     ["a tap on a muted lane unmutes it", async (s) => {
       await pushBeat(s, (b) => { b.mute = 1 << 2; });
-      await pressFor(s, lanePart(2, "dname"), 50);
+      await s.holdOn(lanePart(2, "dname"), 50);
     }, [{ op: "beatHold", t: 2, down: true }, { op: "beatMute", t: 2, on: false }, { op: "beatHold", t: 2, down: false }]],
     ["hit: shift-click twice, the view pushed between", async (s) => {
       await shiftClick(s, cell(1, 6));
@@ -83,9 +75,9 @@ test("the gestures and what they send", async () => {
       await s.page.click(cell(0, 0));
       await s.page.click(cell(0, 1));
     }, [{ op: "beatEdit", t: 0, s: 3, v: -1 }, { op: "beatEdit", t: 0, s: 0, v: 0 }, { op: "beatEdit", t: 0, s: 1, v: 1 }]],
-    ["hit: a 500 ms press is a shift-click, and its release no click", (s) => pressFor(s, cell(0, 0), 520),
+    ["hit: a 500 ms press is a shift-click, and its release no click", (s) => s.holdOn(cell(0, 0), 520),
       [{ op: "beatEdit", t: 0, s: 0, v: 2 }]],
-    ["hit: a 400 ms press is a click", (s) => pressFor(s, cell(0, 0), 400), [{ op: "beatEdit", t: 0, s: 0, v: 0 }]],
+    ["hit: a 400 ms press is a click", (s) => s.holdOn(cell(0, 0), 400), [{ op: "beatEdit", t: 0, s: 0, v: 0 }]],
     ["cond: shift-click on always gives !fill, a click counts up", async (s) => {
       await tool(s, "cond");
       await shiftClick(s, cell(0, 2));
@@ -201,7 +193,7 @@ test("the cells show the view, the page's own edits at once, and the next view a
   await s.page.click('.dtools [data-v="cond"]');
   await s.page.click(cell(2, 8));
   await s.page.click(cell(2, 1), { modifiers: ["Alt"] });
-  await pressFor(s, lanePart(2, "dname"), 50);
+  await s.holdOn(lanePart(2, "dname"), 50);
   const open = await laneCells(s, 2);
   assert.deepEqual([open[8][1], open[1][0].includes("beyond"), open[2][0].includes("beyond")], ["1:2", false, true]);
   assert.match(await s.page.getAttribute('.dlane[data-lane="2"]', "class"), /\bmuted\b/);

@@ -30,14 +30,6 @@ const menuLabels = (s) => s.page.$$eval(".slotMenu button", (bs) => bs.map((b) =
 const menuOpen = (s) => s.page.$$eval(".slotMenu", (m) => m.length > 0);
 const statusText = (s) => s.page.textContent("#status");
 
-async function longPress(s, selector, ms) {
-  const box = await s.page.locator(selector).boundingBox();
-  await s.page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
-  await s.page.mouse.down();
-  await s.runFor(ms);
-  await s.page.mouse.up();
-}
-
 // Slot (0-based), modifier keys, what the click sends. Slots 1 and 3 (0 and 2) hold patterns.
 const CLICKS = [
   [0, [], { op: "slot", mode: "recall", i: 0 }],
@@ -80,7 +72,7 @@ test("the slot menu: its buttons by the slot's use, each sending its action, ope
   for (const [how, i, labels, press, expected] of MENUS) {
     const from = (await s.sentNamed("action")).length;
     if (how === "right click") await s.page.click(slot(i), { button: "right" });
-    else await longPress(s, slot(i), 500);
+    else await s.holdOn(slot(i), 500);
     assert.deepEqual(await menuLabels(s), labels, `${how} on slot ${i + 1}`);
     assert.deepEqual(await actionsFrom(s, from), [], `${how} on slot ${i + 1} sends nothing by itself`);
     await s.page.click(`.slotMenu button:text-is("${press}")`);
@@ -94,7 +86,7 @@ test("a shorter press is a click; a press outside closes the menu; while learnin
   const s = await openPage(browser, { init: withSlots() });
   await s.runFor(300);
   let from = (await s.sentNamed("action")).length;
-  await longPress(s, slot(0), 450);
+  await s.holdOn(slot(0), 450);
   assert.deepEqual(await actionsFrom(s, from), [{ op: "slot", mode: "recall", i: 0 }]);
   assert.equal(await menuOpen(s), false);
 
@@ -108,7 +100,7 @@ test("a shorter press is a click; a press outside closes the menu; while learnin
   });
   from = (await s.sentNamed("action")).length;
   await s.page.click(slot(1), { button: "right" });
-  await longPress(s, slot(2), 600);
+  await s.holdOn(slot(2), 600);
   assert.equal(await menuOpen(s), false, "not while learning");
   await s.close();
 });
@@ -179,7 +171,7 @@ test("the chain pill toggles the chain, a command-click or a long press clears i
   assert.deepEqual(await params(s, p0), [["chainOn", 1]]);
   assert.equal(await s.page.evaluate(() => document.querySelector("#slotTools .chainPill").classList.contains("on")), true);
   await s.page.click(pill, { modifiers: ["Control"] });
-  await longPress(s, pill, 500);
+  await s.holdOn(pill, 500);
   await s.runFor(50);
   assert.deepEqual(await actionsFrom(s, a0), [{ op: "chain", mode: "clear" }, { op: "chain", mode: "clear" }]);
   assert.deepEqual(await params(s, p0), [["chainOn", 1]], "neither clear toggles the chain");

@@ -86,6 +86,15 @@ export class PageSession {
     return this.page.evaluate(() => window.__talvCanvas.stop());
   }
 
+  // The mouse held on the middle of an element for ms of the page clock, then let go.
+  async holdOn(selector, ms) {
+    const box = await this.page.locator(selector).boundingBox();
+    await this.page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+    await this.page.mouse.down();
+    await this.runFor(ms);
+    await this.page.mouse.up();
+  }
+
   // A still for review, after the fonts are ready: build/page-shots/NAME@Nx.png. Returns its path.
   async shot(name) {
     await this.page.evaluate(() => document.fonts.ready.then(() => undefined));
