@@ -1,8 +1,9 @@
 #pragma once
 // The Launchpad surface's plain code without the processor: a stand-in for what the input
 // handler reads (parameters with the layout's own ranges, knobs, transport, clock, drum cells)
-// and text forms of its commands, so that tables read plainly.
+// and text forms of its commands and of the bytes a frame sends, so that tables read plainly.
 
+#include "midi/LaunchpadFrame.h"
 #include "midi/LaunchpadInput.h"
 #include "processor/ParameterTable.h"
 
@@ -133,4 +134,21 @@ struct Surface
     const lp::LaunchpadInputState& state() const { return input.state(); }
 };
 
+// A frame's messages as hex, " | " between messages.
+inline std::string hex(const lp::FrameBytes& f)
+{
+    std::string text;
+    char byte[4];
+    for (int i = 0; i < f.messages(); ++i)
+    {
+        if (i > 0)
+            text += " | ";
+        for (int k = 0; k < f.messageSize(i); ++k)
+        {
+            std::snprintf(byte, sizeof byte, k ? " %02X" : "%02X", f.message(i)[k]);
+            text += byte;
+        }
+    }
+    return text;
+}
 } // namespace talvek::lptest

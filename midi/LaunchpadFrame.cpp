@@ -1,0 +1,55 @@
+#include "midi/LaunchpadFrame.h"
+
+#include <cstring>
+
+namespace talvek::lp
+{
+void FrameBytes::add(const uint8_t* m, int n) noexcept
+{
+    if (n <= 0 || numBytes + n > maxBytes || numMessages >= maxMessages)
+        return;
+    std::memcpy(bytes.data() + numBytes, m, std::size_t(n));
+    numBytes += n;
+    ends[std::size_t(numMessages++)] = uint16_t(numBytes);
+}
+
+void addLedMessage(FrameBytes& out, int n, int colour, int channel) noexcept
+{
+    const uint8_t status = uint8_t((isPad(n) ? 0x90 : 0xB0) | (channel - 1));
+    const uint8_t m[3] { status, uint8_t(n & 0x7F), uint8_t(colour & 0x7F) };
+    out.add(m, 3);
+}
+
+void LedFrame::enabled(const LedValues& values, bool setUp, FrameBytes& out) noexcept
+{
+    out.clear();
+    if (setUp || !lpInitialised)
+    {
+        out.add(programmerMode);
+        resendAll();
+        lpInitialised = true;
+    }
+    for (const uint8_t n : existingLeds)
+    {
+        const uint16_t v = values[n];
+        if (v == lpLedCache[n])
+            continue;
+        addLedMessage(out, n, v & 0xFF, 1);
+        if (v > 255)
+            addLedMessage(out, n, v >> 8, 2);
+        lpLedCache[n] = v;
+    }
+}
+
+bool LedFrame::disabled(FrameBytes& out) noexcept
+{
+    out.clear();
+    if (!lpInitialised)
+        return false;
+    for (const uint8_t n : existingLeds)
+        addLedMessage(out, n, 0, 1);
+    out.add(liveMode);
+    lpInitialised = false;
+    return true;
+}
+} // namespace talvek::lp
