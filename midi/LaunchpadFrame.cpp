@@ -20,10 +20,11 @@ void addLedMessage(FrameBytes& out, int n, int colour, int channel) noexcept
     out.add(m, 3);
 }
 
-void LedFrame::enabled(const LedValues& values, bool setUp, FrameBytes& out) noexcept
+bool LedFrame::enabled(const LedValues& values, bool setUp, FrameBytes& out) noexcept
 {
     out.clear();
-    if (setUp || !lpInitialised)
+    const bool setsUp = setUp || !lpInitialised;
+    if (setsUp)
     {
         out.add(programmerMode);
         resendAll();
@@ -39,6 +40,7 @@ void LedFrame::enabled(const LedValues& values, bool setUp, FrameBytes& out) noe
             addLedMessage(out, n, v >> 8, 2);
         lpLedCache[n] = v;
     }
+    return setsUp;
 }
 
 bool LedFrame::disabled(FrameBytes& out) noexcept

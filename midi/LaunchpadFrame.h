@@ -47,8 +47,9 @@ class LedFrame
 {
 public:
     // An enabled frame into out (cleared first). setUp asks for the programmer-mode set-up (a
-    // re-initialisation request); it also happens when the device was not set up yet.
-    void enabled(const LedValues& values, bool setUp, FrameBytes& out) noexcept;
+    // re-initialisation request); it also happens when the device was not set up yet. True when
+    // the frame starts with the set-up (the device may echo a layout report to it).
+    bool enabled(const LedValues& values, bool setUp, FrameBytes& out) noexcept;
 
     // The darkening frame into out (cleared first): every LED off and live mode, only while the
     // device is set up. True when it was sent; the device then counts as not set up.

@@ -249,10 +249,17 @@ void LaunchpadInput::button(int number, bool pressed, const LaunchpadReads& read
         case 95: toggleButton(2, Param::bassOn, pressed, true, reads, out); break;
         case 96: toggleButton(3, Param::acid2On, pressed, reads.acid2Enabled(), reads, out); break;
         case 101: case 102: case 103: case 104: case 105: case 106:
+            st.momentaryHeld[std::size_t(number - 101)] = pressed;
             out.add(make(Kind::momentary, number - 101, pressed ? 1 : 0));
             break;
-        case 107: out.add(make(Kind::throwAcid, pressed ? 1 : 0)); break;
-        case 108: out.add(make(Kind::throwDub, pressed ? 1 : 0)); break;
+        case 107:
+            st.throwAcidHere = pressed;
+            out.add(make(Kind::throwAcid, pressed ? 1 : 0));
+            break;
+        case 108:
+            st.throwDubHere = pressed;
+            out.add(make(Kind::throwDub, pressed ? 1 : 0));
+            break;
         default: break;
     }
 }
@@ -491,9 +498,14 @@ void LaunchpadInput::releaseHeld(Commands& out) noexcept
             out.add(make(Kind::beatHold, lane, 0));
         }
     for (int n = 0; n < 6; ++n)
-        out.add(make(Kind::momentary, n, 0));
-    out.add(make(Kind::throwAcid, 0));
-    out.add(make(Kind::throwDub, 0));
+        if (st.momentaryHeld[std::size_t(n)])
+            out.add(make(Kind::momentary, n, 0));
+    st.momentaryHeld = {};
+    if (st.throwAcidHere)
+        out.add(make(Kind::throwAcid, 0));
+    if (st.throwDubHere)
+        out.add(make(Kind::throwDub, 0));
+    st.throwAcidHere = st.throwDubHere = false;
     for (Modifier* m : { &st.xfAButton, &st.xfBButton, &st.rootSeqButton, &st.conditionButton, &st.chainButton })
         *m = {};
     st.rootPadCount = 0;

@@ -130,6 +130,9 @@ struct LaunchpadInputState
     std::array<int64_t, 5> togglePressTime { -1, -1, -1, -1, -1 }; // buttons 93..97
     Modifier xfAButton, xfBButton, rootSeqButton, conditionButton, chainButton; // 5, 6, 7, 10, 19
     int32_t rootPadCount = 0; // root-sequence pads entered while 7 is held
+    // What the surface's own buttons hold down (the page and learned controls hold their own).
+    std::array<bool, 6> momentaryHeld {};
+    bool throwAcidHere = false, throwDubHere = false;
 };
 
 class LaunchpadInput

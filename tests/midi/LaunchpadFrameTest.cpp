@@ -66,7 +66,7 @@ TEST(LaunchpadFrame, SetUpThenOnlyWhatChanged)
 
     // The first frame sets the device up, then sends every LED in ascending order.
     EXPECT_FALSE(frame.initialised());
-    frame.enabled(v, false, out);
+    EXPECT_TRUE(frame.enabled(v, false, out));
     EXPECT_TRUE(frame.initialised());
     ASSERT_EQ(out.messages(), 1 + lp::numExistingLeds + 1);
     EXPECT_EQ(messageAt(out, 0), programmer);
@@ -83,7 +83,7 @@ TEST(LaunchpadFrame, SetUpThenOnlyWhatChanged)
     EXPECT_EQ(out.size(), 9 + 3 * (lp::numExistingLeds + 1));
 
     // Nothing changed: nothing sent.
-    frame.enabled(v, false, out);
+    EXPECT_FALSE(frame.enabled(v, false, out));
     EXPECT_TRUE(out.empty());
     EXPECT_EQ(out.size(), 0);
 
@@ -96,11 +96,11 @@ TEST(LaunchpadFrame, SetUpThenOnlyWhatChanged)
     EXPECT_TRUE(out.empty());
 
     // A re-initialisation request sets up again and redraws; a transport start only redraws.
-    frame.enabled(v, true, out);
+    EXPECT_TRUE(frame.enabled(v, true, out));
     EXPECT_EQ(messageAt(out, 0), programmer);
     EXPECT_EQ(out.messages(), 1 + lp::numExistingLeds + 1);
     frame.resendAll();
-    frame.enabled(v, false, out);
+    EXPECT_FALSE(frame.enabled(v, false, out));
     EXPECT_EQ(messageAt(out, 0), "B0 01 02");
     EXPECT_EQ(out.messages(), lp::numExistingLeds + 1);
 }

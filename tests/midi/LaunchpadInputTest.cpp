@@ -373,14 +373,21 @@ TEST(LaunchpadInputMessages, ReleaseHeldLetsGoWithoutActing)
     s.press(102);
     lp::Commands out;
     s.input.releaseHeld(out);
-    EXPECT_EQ(describe(out, s.reads),
-              "hold 1 off; momentary 0 off; momentary 1 off; momentary 2 off; momentary 3 off; momentary 4 off; "
-              "momentary 5 off; throwAcid off; throwDub off");
+    // Only what the surface holds: the chord throw and the other pads may be the page's.
+    EXPECT_EQ(describe(out, s.reads), "hold 1 off; momentary 1 off; throwAcid off");
     EXPECT_FALSE(s.state().shiftHeld);
     // The releases that follow (if the device comes back) do nothing of their own.
     EXPECT_EQ(s.release(5), "");
     EXPECT_EQ(s.release(19), "");
     EXPECT_EQ(s.padOff(52), "");
+    lp::Commands none;
+    s.input.releaseHeld(none);
+    EXPECT_EQ(none.count, 0);
+    // Released before: nothing left to let go.
+    s.press(108);
+    s.release(108);
+    s.input.releaseHeld(none);
+    EXPECT_EQ(none.count, 0);
 
     s.input.resetView();
     EXPECT_FALSE(s.state().beatView);

@@ -108,18 +108,18 @@ TEST(LaunchpadInputRing, FloodAgainstTheDrain)
         }
         done = true;
     });
-    int received = 0, last = -1;
+    int received = 0, last = -1, broken = 0;
     LpInMessage m;
     while (!done.load() || ring->waiting() > 0)
         while (ring->pop(m))
         {
             const int i = m.bytes[1] | m.bytes[2] << 7 | m.bytes[3] << 14;
-            EXPECT_GT(i, last);
-            EXPECT_EQ(m.bytes[10], m.bytes[1]);
+            broken += i <= last || m.length != 11 || m.bytes[10] != m.bytes[1];
             last = i;
             ++received;
         }
     writer.join();
+    EXPECT_EQ(broken, 0); // out of order or torn
     EXPECT_EQ(received, accepted.load());
     EXPECT_GT(received, 0);
 }
