@@ -305,8 +305,11 @@ TEST(LaunchpadLeds, Faders)
     s.input.lpPage = 3;
     v = s.values();
     for (int n = 11; n <= 88; ++n)
-        if (lp::isPad(n))
-            EXPECT_EQ(v[std::size_t(n)], 0) << n;
+    {
+        if (!lp::isPad(n))
+            continue;
+        EXPECT_EQ(v[std::size_t(n)], 0) << n;
+    }
     s.shown.acid2Enabled = true;
     v = s.values();
     EXPECT_EQ(v[16], 9);
