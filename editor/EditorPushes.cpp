@@ -29,6 +29,7 @@ void TalvekEditor::timerCallback()
 {
     startViewWhenShown();
     launcher->reap();
+    desktop->reap();
     if (!pageLoaded())
         return;
     sendEngine();

@@ -2,6 +2,7 @@
 
 #include "editor/DesktopLauncher.h"
 #include "editor/DesktopSettings.h"
+#include "editor/JuceDesktop.h"
 #include "editor/PageView.h"
 #include "editor/ResourceTable.h"
 #include "editor/ViewStart.h"
@@ -25,6 +26,8 @@ TalvekEditor::TalvekEditor(TalvekProcessor& p, talvek::PageEmitter* given)
       feedbackAddress(talvek::feedbackAddress()),
       updateSiteRoot(talvek::updateSiteRoot()),
       launcher(std::make_unique<talvek::DesktopLauncher>()),
+      desktop(std::make_unique<talvek::JuceDesktop>(this)),
+      clock(std::make_unique<talvek::SystemClock>()),
       gestures(p.hostGestures),
       emitter(given),
       ownView(given == nullptr)
@@ -188,6 +191,18 @@ void TalvekEditor::setLauncher(std::unique_ptr<talvek::Launcher> l)
 {
     if (l != nullptr)
         launcher = std::move(l);
+}
+
+void TalvekEditor::setDesktop(std::unique_ptr<talvek::Desktop> d)
+{
+    if (d != nullptr)
+        desktop = std::move(d);
+}
+
+void TalvekEditor::setClock(std::unique_ptr<talvek::Clock> c)
+{
+    if (c != nullptr)
+        clock = std::move(c);
 }
 
 void TalvekEditor::applyViewHeight()

@@ -7,6 +7,8 @@
 // page's events (EditorHandlers.cpp) and what the project files and the standalone window will
 // fill (EditorFiles.cpp).
 
+#include "editor/Clock.h"
+#include "editor/Desktop.h"
 #include "editor/GestureGuard.h"
 #include "editor/Launcher.h"
 #include "editor/PageEmitter.h"
@@ -88,6 +90,12 @@ public:
     // Where addresses go (the desktop's xdg-open unless replaced); never null.
     void setLauncher(std::unique_ptr<talvek::Launcher> launcher);
     talvek::Launcher& getLauncher() noexcept { return *launcher; }
+    // The desktop's dialogs, trash and reveal (JUCE's unless replaced); never null.
+    void setDesktop(std::unique_ptr<talvek::Desktop> desktop);
+    talvek::Desktop& getDesktop() noexcept { return *desktop; }
+    // The time the autosave waits by and file names are stamped with (the system's unless
+    // replaced); never null.
+    void setClock(std::unique_ptr<talvek::Clock> clock);
     // The feedback mail's address and the update's site root; the build's settings unless set.
     void setFeedbackAddress(const juce::String& address) { feedbackAddress = address; }
     void setUpdateSiteRoot(const juce::String& root) { updateSiteRoot = root; }
@@ -150,6 +158,8 @@ private:
     bool stateDue = false; // a change message came before the page had loaded
     juce::String feedbackAddress, updateSiteRoot;
     std::unique_ptr<talvek::Launcher> launcher;
+    std::unique_ptr<talvek::Desktop> desktop;
+    std::unique_ptr<talvek::Clock> clock;
     talvek::GestureGuard gestures;
 
     talvek::PageEmitter* emitter = nullptr; // the view's, or the one given

@@ -10,6 +10,19 @@ namespace
 constexpr int maxLinkHops = 40;
 
 const char* const cutShort = "the write did not complete";
+
+// A hidden name of its own beside target, ending ".tmp": a folder list that looks for the
+// target's extension (a project library, a file dialog) never shows a write in progress.
+juce::File temporaryBeside(const juce::File& target)
+{
+    const auto folder = target.getParentDirectory();
+    for (;;)
+    {
+        const auto name = "." + target.getFileName() + "." + juce::String::toHexString(juce::Random::getSystemRandom().nextInt64()) + ".tmp";
+        if (!folder.getChildFile(name).exists())
+            return folder.getChildFile(name);
+    }
+}
 } // namespace
 
 // A file stream that remembers any write that failed and how far the content reached: the file
@@ -75,7 +88,7 @@ FileReplacement::FileReplacement(const juce::File& file) : target(file)
         refused = juce::Result::fail("it is a folder");
         return;
     }
-    temp = std::make_unique<juce::TemporaryFile>(target);
+    temp = std::make_unique<juce::TemporaryFile>(target, temporaryBeside(target));
     out = std::make_unique<CheckedStream>(temp->getFile());
     if (!out->openedOk())
     {

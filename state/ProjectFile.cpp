@@ -17,6 +17,27 @@ juce::Result writeProjectFile(const juce::File& file, const juce::var& project)
     return writeFileSafely(file, text.toRawUTF8(), text.getNumBytesAsUTF8());
 }
 
+juce::Result writeProjectText(const juce::File& file, const juce::String& text)
+{
+    // Byte by byte: CR LF, a lone CR and a lone LF each become one CR LF (UTF-8 never uses
+    // these bytes inside a character).
+    const char* in = text.toRawUTF8();
+    const size_t size = text.getNumBytesAsUTF8();
+    juce::MemoryOutputStream out(size + size / 16 + 16);
+    for (size_t i = 0; i < size; ++i)
+    {
+        if (in[i] == '\r' || in[i] == '\n')
+        {
+            if (in[i] == '\r' && i + 1 < size && in[i + 1] == '\n')
+                ++i;
+            out.write("\r\n", 2);
+        }
+        else
+            out.writeByte(in[i]);
+    }
+    return writeFileSafely(file, out.getData(), out.getDataSize());
+}
+
 juce::var parseProjectText(const void* data, size_t size)
 {
     if (data == nullptr || size > maxTextBytes)

@@ -9,6 +9,8 @@ namespace talvek
 juce::String projectToText(const juce::var& project);
 // Written with writeFileSafely (state/FileWrite.h).
 juce::Result writeProjectFile(const juce::File& file, const juce::var& project);
+// A project text from elsewhere (an imported file) as it is, but with every line ending CR LF.
+juce::Result writeProjectText(const juce::File& file, const juce::String& text);
 
 // The parsed text of a file or block: void when it is too large, not UTF-8, nests too deeply
 // or is no JSON. A leading byte-order mark is skipped.

@@ -1,0 +1,59 @@
+#include "editor/ProjectNames.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include <sys/stat.h>
+
+namespace talvek
+{
+namespace
+{
+constexpr int maxNameLength = 60;
+
+bool endsWithProjectExtension(const juce::String& name)
+{
+    return name.endsWithIgnoreCase(projectExtension);
+}
+} // namespace
+
+juce::File productFolder()
+{
+    return juce::File::getSpecialLocation(juce::File::userMusicDirectory).getChildFile("TALVEK");
+}
+
+juce::String cleanProjectName(const juce::String& name)
+{
+    auto n = juce::File::createLegalFileName(name.trim()).trim();
+    if (endsWithProjectExtension(n))
+        n = n.dropLastCharacters(int(std::strlen(projectExtension))).trim();
+    return n.substring(0, maxNameLength).trim();
+}
+
+juce::String suggestedProjectFileName(const juce::String& name)
+{
+    auto n = juce::File::createLegalFileName(name.trim());
+    if (n.isEmpty())
+        n = "TALVEK project";
+    return endsWithProjectExtension(n) ? n : n + projectExtension;
+}
+
+juce::File withProjectExtension(const juce::File& file)
+{
+    return file.hasFileExtension(projectExtension) ? file : file.withFileExtension(projectExtension);
+}
+
+bool sameFileOnDisk(const juce::File& a, const juce::File& b)
+{
+    struct stat sa {}, sb {};
+    return stat(a.getFullPathName().toRawUTF8(), &sa) == 0 && stat(b.getFullPathName().toRawUTF8(), &sb) == 0
+        && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+juce::String realPath(const juce::File& file)
+{
+    std::error_code error;
+    const auto real = std::filesystem::canonical(file.getFullPathName().toStdString(), error);
+    return error ? file.getFullPathName() : juce::String(real.string());
+}
+} // namespace talvek
