@@ -1,7 +1,7 @@
-// The editor's parts that belong to the files and the standalone window: MIDI-file export,
-// project files and the project library with autosave, slot files, recording, and the standalone
-// window's ops. Each is a named place the page's events and the editor's life already reach;
-// until those parts arrive they do nothing.
+// The editor's parts that belong to the files and the standalone window: MIDI-file export, the
+// project library with autosave, slot files, recording, and the standalone window's ops. Each is
+// a named place the page's events and the editor's life already reach; until those parts arrive
+// they do nothing. The project files are in EditorProjects.cpp.
 #include "editor/TalvekEditor.h"
 
 void TalvekEditor::onMidiEvent(juce::var) {}
@@ -10,8 +10,6 @@ void TalvekEditor::onProjectEvent(juce::var payload)
 {
     onProject(payload);
 }
-
-void TalvekEditor::onProject(const juce::var&) {}
 
 void TalvekEditor::onRecordEvent(juce::var) {}
 
@@ -24,6 +22,7 @@ void TalvekEditor::finishRecording(bool) {}
 void TalvekEditor::startLibrary() {}
 void TalvekEditor::stopLibrary() {}
 void TalvekEditor::checkAutosave() {}
+void TalvekEditor::onLibraryOp(const juce::String&, const juce::var&) {}
 void TalvekEditor::installFileOpenHook() {}
 void TalvekEditor::releaseFileOpenHook() {}
 void TalvekEditor::onOpenFile(const juce::File&) {}

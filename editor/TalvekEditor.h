@@ -106,6 +106,18 @@ public:
     void setMaximised(bool on);
     const juce::String& getViewMode() const noexcept { return viewMode; }
 
+    // Project files and the standalone library. The folder is the user's music folder's
+    // "TALVEK"; a project's file is its name + ".talvek" there.
+    static juce::File projectDir();
+    static juce::File projectFile(const juce::String& name);
+    // The cleaned name, "Untitled" when empty, with " 2", " 3" ... until no file has its name.
+    juce::String uniqueProjectName(const juce::String& name);
+    // The open library project's name; empty outside the library.
+    const juce::String& getCurrentProject() const noexcept { return currentProject; }
+    // The one-line outcome of a project operation, as the page's "project" event.
+    void projectStatus(const juce::String& text, bool ok);
+    void sendProjects();
+
     // Whether a web view was made, and whether one was tried and could not start (the window
     // then says so).
     bool hasWebView() const noexcept { return webView != nullptr; }
@@ -135,6 +147,26 @@ private:
     void onWindowOp(const juce::String& op, const juce::var& payload);
     void onSlotFile(const juce::String& op, const juce::var& payload);
     void onProject(const juce::var& payload);
+    void saveProjectAs(const juce::var& request);
+    void openProjectFile();
+    void writeProjectTo(const juce::File& file, const juce::String& text);
+    void onLibraryOp(const juce::String& op, const juce::var& request);
+    bool saveCurrentProject();
+    bool saveBeforeLeaving(const juce::String& failure);
+    bool loadLibraryProject(const juce::String& name, bool saveFirst);
+    void newProject();
+    bool loadFirstProject();
+    void importProjectText(const juce::String& text, const juce::String& fileName);
+    void duplicateProject();
+    void renameProject(const juce::String& to);
+    void deleteProject();
+    void importProject();
+    juce::String currentProjectText();
+    void openFromDesktop(const juce::File& file);
+    // Opens a file dialog held in holder (replacing, and so dropping, the one it held); done
+    // runs only while this editor and that dialog are both still there.
+    void launchDialog(std::unique_ptr<juce::FileChooser>& holder, const talvek::DialogRequest& request,
+                      std::function<void(const juce::URL&)> done);
 
     juce::int32 lastRecordSecond = -2;
     TalvekProcessor& processor;
@@ -152,6 +184,7 @@ private:
     juce::String currentProject, lastSavedText, observedText;
     juce::int64 lastChangeMs = 0, dirtySinceMs = 0;
     juce::int32 autosaveTicks = 0;
+    bool autosaveFailing = false; // the last autosave failed and was reported
     juce::int32 lastMapRevision = -1, lastLearnCounter = 0;
 
     juce::var initData;

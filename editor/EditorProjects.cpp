@@ -1,0 +1,122 @@
+// Project files through the desktop's dialogs, in every mode: "save" writes the instrument's
+// project where the user chooses, "open" loads one from wherever it comes. The library's own
+// ops (standalone) are in EditorLibrary.cpp.
+#include "editor/TalvekEditor.h"
+
+#include "editor/ProjectLocation.h"
+#include "editor/ProjectNames.h"
+#include "processor/TalvekProcessor.h"
+#include "state/ProjectFile.h"
+
+namespace
+{
+juce::var object(std::initializer_list<std::pair<const char*, juce::var>> entries)
+{
+    juce::DynamicObject::Ptr o(new juce::DynamicObject());
+    for (const auto& [key, value] : entries)
+        o->setProperty(key, value);
+    return juce::var(o.get());
+}
+} // namespace
+
+juce::File TalvekEditor::projectDir()
+{
+    return talvek::productFolder();
+}
+
+juce::File TalvekEditor::projectFile(const juce::String& name)
+{
+    return projectDir().getChildFile(name + talvek::projectExtension);
+}
+
+void TalvekEditor::projectStatus(const juce::String& text, bool ok)
+{
+    send("project", object({ { "text", text }, { "ok", ok } }));
+}
+
+juce::String TalvekEditor::currentProjectText()
+{
+    return talvek::projectToText(processor.getProject());
+}
+
+void TalvekEditor::onProject(const juce::var& request)
+{
+    const auto op = request.getProperty("op", {}).toString();
+    if (op == "save")
+        saveProjectAs(request);
+    else if (op == "open")
+        openProjectFile();
+    else if (libraryMode)
+        onLibraryOp(op, request);
+}
+
+void TalvekEditor::launchDialog(std::unique_ptr<juce::FileChooser>& holder, const talvek::DialogRequest& request,
+                                std::function<void(const juce::URL&)> done)
+{
+    holder = std::make_unique<juce::FileChooser>(request.title, request.start, request.patterns);
+    auto* chooser = holder.get();
+    desktop->showDialog(*chooser, request,
+                        [editor = juce::Component::SafePointer<TalvekEditor>(this), &holder, chooser,
+                         done = std::move(done)](const juce::URL& location) {
+                            // A dialog replaced by a newer one, or an editor gone, ends quietly.
+                            if (editor == nullptr || holder.get() != chooser)
+                                return;
+                            done(location);
+                        });
+}
+
+// The text is taken before the dialog opens: what is saved is the project as it was when asked.
+void TalvekEditor::saveProjectAs(const juce::var& request)
+{
+    const auto name = talvek::suggestedProjectFileName(request.getProperty("name", {}).toString());
+    const auto text = currentProjectText();
+    projectDir().createDirectory();
+    launchDialog(projectChooser,
+                 { true, "Save TALVEK project", projectDir().getChildFile(name), "*.talvek", true },
+                 [this, text](const juce::URL& location) {
+                     if (location.isEmpty() || !location.isLocalFile())
+                         return;
+                     const auto chosen = location.getLocalFile();
+                     const auto file = talvek::withProjectExtension(chosen);
+                     // The dialog asked about the name it was given; the fixed name is asked here.
+                     if (file != chosen && file.exists())
+                     {
+                         desktop->askReplace(juce::String(juce::CharPointer_UTF8("\xe2\x80\x9c")) + file.getFileName()
+                                                 + juce::String(juce::CharPointer_UTF8("\xe2\x80\x9d"))
+                                                 + " already exists. Replace it?",
+                                             [editor = juce::Component::SafePointer<TalvekEditor>(this), file, text](bool replace) {
+                                                 if (editor != nullptr && replace)
+                                                     editor->writeProjectTo(file, text);
+                                             });
+                         return;
+                     }
+                     writeProjectTo(file, text);
+                 });
+}
+
+void TalvekEditor::writeProjectTo(const juce::File& file, const juce::String& text)
+{
+    if (talvek::writeProjectText(file, text).wasOk())
+        projectStatus("Saved " + file.getFileName() + ".", true);
+    else
+        projectStatus("Could not save " + file.getFileName() + ".", false);
+}
+
+// In the library the opened project keeps the current name, so the next save writes it there.
+void TalvekEditor::openProjectFile()
+{
+    launchDialog(projectChooser, { false, "Open TALVEK project", projectDir(), "*.talvek;*.json", false },
+                 [this](const juce::URL& location) {
+                     if (location.isEmpty())
+                         return;
+                     const auto read = talvek::readProjectLocation(location);
+                     if (!processor.loadProject(read.project))
+                     {
+                         projectStatus("Not a TALVEK project: " + read.displayName, false);
+                         return;
+                     }
+                     sendEngine();
+                     sendMap();
+                     projectStatus("Opened " + read.displayName + ".", true);
+                 });
+}
