@@ -1,7 +1,7 @@
-// The editor's parts that belong to the files and the standalone window: MIDI-file export, the
-// project library with autosave, slot files, recording, and the standalone window's ops. Each is
-// a named place the page's events and the editor's life already reach; until those parts arrive
-// they do nothing. The project files are in EditorProjects.cpp.
+// The editor's parts that belong to the files and the standalone window: MIDI-file export, slot
+// files, recording, and the standalone window's ops. Each is a named place the page's events
+// and the editor's life already reach; until those parts arrive they do nothing. The project
+// files are in EditorProjects.cpp, the library in EditorLibrary.cpp.
 #include "editor/TalvekEditor.h"
 
 void TalvekEditor::onMidiEvent(juce::var) {}
@@ -17,15 +17,6 @@ void TalvekEditor::onRecordEvent(juce::var) {}
 void TalvekEditor::sendRecord() {}
 
 void TalvekEditor::finishRecording(bool) {}
-
-// Standalone: the project library, its autosave and the file-open hook.
-void TalvekEditor::startLibrary() {}
-void TalvekEditor::stopLibrary() {}
-void TalvekEditor::checkAutosave() {}
-void TalvekEditor::onLibraryOp(const juce::String&, const juce::var&) {}
-void TalvekEditor::installFileOpenHook() {}
-void TalvekEditor::releaseFileOpenHook() {}
-void TalvekEditor::onOpenFile(const juce::File&) {}
 
 // Standalone window: "maximize", "drag-start" and "drag", and the shadow after a resize. The
 // page's "audio" and "close" have no receiver.

@@ -25,6 +25,7 @@ const juce::String quoteClose = juce::String(juce::CharPointer_UTF8("\xe2\x80\x9
 TEST(ProjectDialogs, EachShowsItsTitleStartPatternsAndFlags)
 {
     FilesRig f;
+    const auto home = juce::File::getSpecialLocation(juce::File::userHomeDirectory);
     struct Case
     {
         const char* op;
@@ -35,6 +36,8 @@ TEST(ProjectDialogs, EachShowsItsTitleStartPatternsAndFlags)
                         { "patterns", "*.talvek" }, { "warnOverwrite", true } }) },
         { "open", obj({ { "dialog", "open" }, { "title", "Open TALVEK project" }, { "folder", f.folder().getFullPathName() },
                         { "patterns", "*.talvek;*.json" }, { "warnOverwrite", false } }) },
+        { "import", obj({ { "dialog", "open" }, { "title", "Import TALVEK project" }, { "folder", home.getFullPathName() },
+                          { "patterns", "*.talvek;*.json" }, { "warnOverwrite", false } }) },
     };
     for (const auto& c : cases)
     {
