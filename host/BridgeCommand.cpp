@@ -9,14 +9,26 @@
 // SECONDS}, that much audio in blocks of --block, with both timers at their rates of rendered
 // time; {"automate": {"id": ID, "value": PLAIN}}, the host setting a parameter to a plain value
 // (clamped into its range), as host automation does: no gesture, no notice back to the host.
+// The file side: {"advance": MS} moves the clock without ticks; {"dialog": PATH} answers the
+// open file dialog with that file (or a location with a scheme), {"dialog": null} cancels it,
+// {"dialog": true} or false answers the replace question; {"openFile": PATH} hands a file to
+// the file-open handler as a launch would; {"close": true} closes the window (its last save)
+// and ends the input. With --now the clock starts at that local time and moves only with the
+// lines (ticks, rendered time, advance); without it the real clock runs. Files go under HOME.
 // Output lines: {"init": OBJECT} first, then {"event": NAME, "payload": OBJECT} for every
-// event sent, {"size": [W, H]} at every change of the window's size and {"desktop": {"open":
-// URL}} for every address handed to the desktop.
+// event sent (only the names --events gives, when given), {"size": [W, H]} at every change of
+// the window's size, {"desktop": {"open": URL}} for every address handed to the desktop and
+// {"desktop": REQUEST} for every dialog, question, reveal, trash, drag, quit and audio settings
+// the editor asks for (never filtered). The trash is performed; a drag never starts.
 #include "host/Commands.h"
 #include "host/Instance.h"
+#include "host/MessagePump.h"
 #include "host/Seed.h"
 
+#include "editor/Clock.h"
 #include "editor/Launcher.h"
+#include "editor/OpenFileHook.h"
+#include "editor/RecordingDesktop.h"
 #include "editor/RecordingEmitter.h"
 #include "editor/TalvekEditor.h"
 #include "processor/TalvekProcessor.h"
@@ -24,6 +36,7 @@
 
 #include <cmath>
 #include <iostream>
+#include <optional>
 #include <string>
 
 namespace
@@ -61,11 +74,15 @@ class SizePrinter final : public juce::ComponentListener
 class BridgeRun
 {
 public:
-    BridgeRun(TalvekProcessor& p, TalvekEditor& e, double sampleRate, int blockSize)
-        : proc(p), editor(e), sr(sampleRate), block(blockSize)
+    BridgeRun(TalvekProcessor& p, TalvekEditor& e, talvek::RecordingDesktop& d, talvek::ManualClock* c,
+              double sampleRate, int blockSize)
+        : proc(p), editor(e), desktop(d), clock(c), sr(sampleRate), block(blockSize)
     {
         proc.msClock = [this] { return juce::uint32(juce::int64(clockMs)); };
     }
+
+    // Set by {"close": true}: the editor is to be closed and the input ends.
+    bool closing = false;
 
     juce::String line(const juce::String& text)
     {
@@ -81,8 +98,17 @@ public:
             problem = render(v["render"]);
         else if (v.hasProperty("automate"))
             problem = automate(v["automate"]);
+        else if (v.hasProperty("advance"))
+            problem = advance(v["advance"]);
+        else if (v.hasProperty("dialog"))
+            problem = dialog(v["dialog"]);
+        else if (v.hasProperty("openFile"))
+            problem = openFile(v["openFile"]);
+        else if (v.hasProperty("close"))
+            closing = true;
         else
-            problem = "expected {\"event\", \"payload\"}, {\"ticks\": N}, {\"render\": SECONDS} or {\"automate\": {\"id\", \"value\"}}";
+            problem = "expected {\"event\", \"payload\"}, {\"ticks\": N}, {\"render\": SECONDS}, {\"automate\": {\"id\", \"value\"}}, "
+                      "{\"advance\": MS}, {\"dialog\": PATH | null | BOOL}, {\"openFile\": PATH} or {\"close\": true}";
         // What the line posted (the processor's change message after a load) arrives before the
         // next line, as the message loop would deliver it.
         proc.dispatchPendingMessages();
@@ -91,6 +117,52 @@ public:
     }
 
 private:
+    juce::String advance(const juce::var& ms)
+    {
+        const auto m = talvek::finiteNumber(ms);
+        if (!m || *m < 0 || *m > 1e10 || ms.isString())
+            return "\"advance\" must be a number of milliseconds from 0 to 10000000000";
+        moveClock(*m);
+        return {};
+    }
+
+    // A path relative to the folder the bridge runs in; a text with a scheme ("https://...") is
+    // a location of its own, as a sandboxed dialog may return.
+    static juce::URL location(const juce::String& text)
+    {
+        if (text.contains("://"))
+            return juce::URL(text);
+        return juce::URL(juce::File::getCurrentWorkingDirectory().getChildFile(text));
+    }
+
+    juce::String dialog(const juce::var& answer)
+    {
+        if (answer.isBool())
+            return desktop.answerReplace(bool(answer)) ? juce::String() : "no replace question is open";
+        if (!answer.isVoid() && !answer.isString())
+            return "\"dialog\" must be a path, null or true/false";
+        if (answer.isString() && answer.toString().isEmpty())
+            return "\"dialog\" must not be an empty path";
+        const bool answered = answer.isVoid() ? desktop.cancelDialog() : desktop.answerDialog(location(answer.toString()));
+        return answered ? juce::String() : "no file dialog is open";
+    }
+
+    juce::String openFile(const juce::var& path)
+    {
+        if (!path.isString() || path.toString().isEmpty())
+            return "\"openFile\" must be a path";
+        talvek::openFileFromDesktop(juce::File::getCurrentWorkingDirectory().getChildFile(path.toString()));
+        // The handler takes it on the message thread, as a launch's file arrives.
+        talvek::runPostedMessages();
+        return {};
+    }
+
+    void moveClock(double ms)
+    {
+        if (clock != nullptr)
+            clock->advance(ms);
+    }
+
     juce::String event(const juce::var& v)
     {
         const auto name = v["event"].toString();
@@ -112,6 +184,7 @@ private:
             proc.timerCallback();
             proc.timerCallback();
             clockMs += 1000.0 / 30.0;
+            moveClock(1000.0 / 30.0);
             editor.timerCallback();
         }
         return {};
@@ -156,6 +229,7 @@ private:
             done += n;
             rendered += n;
             clockMs += double(n) * 1000.0 / sr;
+            moveClock(double(n) * 1000.0 / sr);
             for (; double(housekeepingTicks) * sr / 60.0 <= double(rendered); ++housekeepingTicks)
                 proc.timerCallback();
             for (; double(editorTicks) * sr / 30.0 <= double(rendered); ++editorTicks)
@@ -166,6 +240,8 @@ private:
 
     TalvekProcessor& proc;
     TalvekEditor& editor;
+    talvek::RecordingDesktop& desktop;
+    talvek::ManualClock* clock; // null: the real clock runs
     const double sr;
     const int block;
     double clockMs = 0.0;
@@ -185,6 +261,14 @@ int bridgeCommand(const Args& args)
         return 2;
     }
 
+    std::optional<juce::int64> startMs;
+    if (args.has("now") && !(startMs = talvek::parseLocalTime(args.get("now"))))
+    {
+        std::cerr << "bridge: --now must be a local time \"YYYY-MM-DD HH:MM:SS\", not '" << args.get("now") << "'\n";
+        return 2;
+    }
+    const auto shownEvents = juce::StringArray::fromTokens(args.get("events"), ",", "");
+
     auto instance = makeInstance(args, sr, block);
     auto* own = dynamic_cast<TalvekProcessor*>(instance.get());
     if (own == nullptr)
@@ -203,14 +287,27 @@ int bridgeCommand(const Args& args)
     own->dispatchPendingMessages();
 
     talvek::RecordingEmitter page(!args.has("hidden"), true);
-    page.sink = [](const juce::String& name, const juce::var& payload) {
-        printLine(object({ { "event", name }, { "payload", payload } }));
+    page.sink = [&args, &shownEvents](const juce::String& name, const juce::var& payload) {
+        if (!args.has("events") || shownEvents.contains(name))
+            printLine(object({ { "event", name }, { "payload", payload } }));
     };
     SizePrinter sizes;
     {
-        TalvekEditor editor(*own, page);
+        auto editorOwner = std::make_unique<TalvekEditor>(*own, page);
+        auto& editor = *editorOwner;
         editor.stopTimer();
         editor.setLauncher(std::make_unique<PrintingLauncher>());
+        auto recorder = std::make_unique<talvek::RecordingDesktop>();
+        auto& desktop = *recorder;
+        desktop.sink = [](const juce::var& request) { printLine(object({ { "desktop", request } })); };
+        editor.setDesktop(std::move(recorder));
+        talvek::ManualClock* manual = nullptr;
+        if (startMs)
+        {
+            auto c = std::make_unique<talvek::ManualClock>(*startMs);
+            manual = c.get();
+            editor.setClock(std::move(c));
+        }
         if (args.has("feedback-address"))
             editor.setFeedbackAddress(args.get("feedback-address"));
         if (args.has("site-root"))
@@ -219,9 +316,9 @@ int bridgeCommand(const Args& args)
         printLine(object({ { "init", editor.initialisationData() } }));
         std::cout << std::flush;
 
-        BridgeRun run(*own, editor, sr, block);
+        BridgeRun run(*own, editor, desktop, manual, sr, block);
         std::string text;
-        for (int number = 1; std::getline(std::cin, text); ++number)
+        for (int number = 1; !run.closing && std::getline(std::cin, text); ++number)
         {
             const auto lineText = juce::String::fromUTF8(text.c_str(), int(text.size()));
             if (lineText.trim().isEmpty())
@@ -234,6 +331,9 @@ int bridgeCommand(const Args& args)
             }
         }
         editor.removeComponentListener(&sizes);
+        // The window closes: the recording stops and the open project is saved once more.
+        editorOwner.reset();
+        std::cout << std::flush;
     }
     own->msClock = nullptr;
     instance->releaseResources();

@@ -79,6 +79,14 @@ const char* const usage =
     "                              {\"size\": [W, H]} and {\"desktop\": {\"open\": URL}}.\n"
     "                              --hidden: the page is not shown and gets nothing;\n"
     "                              --update sets the update on offer ({v, url, note}).\n"
+    "         [--now \"YYYY-MM-DD HH:MM:SS\"]  the file side: {\"advance\": MS} (the clock, no\n"
+    "         [--events NAME,NAME...]  ticks), {\"dialog\": PATH | null} (the file dialog's\n"
+    "                              answer or cancel), {\"dialog\": true | false} (Replace or\n"
+    "                              Cancel), {\"openFile\": PATH} (a launch's file) and {\"close\":\n"
+    "                              true} (the window closes, input ends); writes {\"desktop\":\n"
+    "                              REQUEST} for each dialog, question, reveal, trash or drag.\n"
+    "                              Files under HOME; --now starts a clock that only the lines\n"
+    "                              move; --events shows only those events\n"
     "                              A bad line: exit 2, \"line N: ...\" on stderr. In-process only\n"
     "  Every file written (chunk, project, WAV, MIDI trace) takes the old one's place only once\n"
     "  it is whole; a folder is refused and a symbolic link is written through.\n"
@@ -154,7 +162,7 @@ std::vector<CommandRules> commandRules()
             help } },
         { "resource", "'resource PATH [--out FILE]'", 1, 1, { { "out", Option::text, 0, 0, false, false, "FILE" }, help } },
         { "bridge",
-          "'bridge [--standalone] [--seed N] [--state FILE | --project FILE] [--hidden] [--feedback-address ADDR] [--site-root URL] [--update JSON]'",
+          "'bridge [--standalone] [--seed N] [--state FILE | --project FILE] [--hidden] [--feedback-address ADDR] [--site-root URL] [--update JSON] [--now TIME] [--events NAME,NAME...]'",
           0, 0,
           { standalone,
             seed,
@@ -166,6 +174,8 @@ std::vector<CommandRules> commandRules()
             { "feedback-address", Option::text, 0, 0, false, false, "ADDR" },
             { "site-root", Option::text, 0, 0, false, false, "URL" },
             { "update", Option::text, 0, 0, false, false, "JSON" },
+            { "now", Option::text, 0, 0, false, false, "\"YYYY-MM-DD HH:MM:SS\"" },
+            { "events", Option::text, 0, 0, false, false, "NAME,NAME..." },
             help } },
     };
 }

@@ -10,22 +10,11 @@
 #include "editor/ProjectNames.h"
 #include "support/TempDir.h"
 
-#include <juce_events/juce_events.h>
-
-namespace juce::detail
-{
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-}
+#include "host/MessagePump.h"
 
 namespace editortest
 {
-// Runs what was posted to the message thread so far (no modal loops in this build).
-inline void runPostedMessages()
-{
-    for (int i = 0; i < 1000 && juce::detail::dispatchNextMessageOnSystemQueue(true); ++i)
-    {
-    }
-}
+using talvek::runPostedMessages;
 
 // 2026-06-01 12:00:00 UTC.
 constexpr juce::int64 clockStartMs = 1780315200000;
