@@ -31,7 +31,9 @@ export class LiveBridge {
   static async start(args = []) {
     const b = new LiveBridge(args);
     const out = openSync(b.outPath, "w"), err = openSync(b.errPath, "w");
-    b.child = spawn(hostPath, ["bridge", ...args], { stdio: ["pipe", out, err] });
+    // A HOME of its own: a standalone bridge keeps its project library (and MIDI files) there.
+    const env = { ...process.env, HOME: b.dir, XDG_DATA_HOME: join(b.dir, ".local/share"), XDG_CONFIG_HOME: join(b.dir, ".config") };
+    b.child = spawn(hostPath, ["bridge", ...args], { stdio: ["pipe", out, err], env });
     closeSync(out);
     closeSync(err);
     b.child.on("exit", (code, signal) => (b.exit = { code, signal }));

@@ -5,15 +5,20 @@
 // initialisation data the editor hands the page. Run by CTest as the page tests' setup fixture;
 // nothing here is written by hand. For another value, a test edits a copy of a dump.
 import { spawnSync } from "node:child_process";
-import { mkdirSync, rmSync, writeFileSync } from "node:fs";
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { buildDir, fixturesDir, hostPath, sourceDir } from "./paths.mjs";
 
 const inputs = join(sourceDir, "tests", "page", "fixtures");
 const SEED = "7";
 
+// Each run with a HOME of its own: a standalone bridge writes its project library there.
 function host(args, input = "") {
-  const r = spawnSync(hostPath, args, { input, encoding: "utf8", cwd: fixturesDir, maxBuffer: 1 << 26 });
+  const home = mkdtempSync(join(tmpdir(), "talvek-fixtures-home-"));
+  const env = { ...process.env, HOME: home, XDG_DATA_HOME: join(home, ".local/share"), XDG_CONFIG_HOME: join(home, ".config") };
+  const r = spawnSync(hostPath, args, { input, encoding: "utf8", cwd: fixturesDir, maxBuffer: 1 << 26, env });
+  rmSync(home, { recursive: true, force: true });
   if (r.error) throw r.error;
   if (r.status !== 0) throw new Error(`talvek-host ${args.join(" ")}: exit ${r.status}\n${r.stderr}`);
   return r.stdout;
