@@ -1,10 +1,9 @@
-// The editor's parts that belong to the files and the standalone window: MIDI-file export, slot
-// files, recording, and the standalone window's ops. Each is a named place the page's events
+// The editor's parts that belong to the files and the standalone window: slot files,
+// recording, and the standalone window's ops. Each is a named place the page's events
 // and the editor's life already reach; until those parts arrive they do nothing. The project
-// files are in EditorProjects.cpp, the library in EditorLibrary.cpp.
+// files are in EditorProjects.cpp, the library in EditorLibrary.cpp, MIDI files in
+// EditorMidi.cpp.
 #include "editor/TalvekEditor.h"
-
-void TalvekEditor::onMidiEvent(juce::var) {}
 
 void TalvekEditor::onProjectEvent(juce::var payload)
 {

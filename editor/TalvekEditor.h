@@ -163,6 +163,7 @@ private:
     void importProject();
     juce::String currentProjectText();
     void openFromDesktop(const juce::File& file);
+    std::optional<juce::File> storeMidiFile(const juce::var& payload);
     // Opens a file dialog held in holder (replacing, and so dropping, the one it held); done
     // runs only while this editor and that dialog are both still there.
     void launchDialog(std::unique_ptr<juce::FileChooser>& holder, const talvek::DialogRequest& request,

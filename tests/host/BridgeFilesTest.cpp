@@ -214,3 +214,28 @@ TEST(HostBridgeFiles, EventsLimitsTheEventLinesButNeverTheDesktopOnes)
         kinds.add(v.hasProperty("event") ? v["event"].toString() : v.getDynamicObject()->getProperties().getName(0).toString());
     EXPECT_EQ(kinds, juce::StringArray({ "init", "desktop", "projects" }));
 }
+
+TEST(HostBridgeFiles, AMidiSaveIsStoredRevealedAndAnswered)
+{
+    talvek::test::TempDir home;
+    const juce::String data = juce::Base64::toBase64("MThd\0\0\0\6\0\0\0\1\1\xe0", 14);
+    const auto r = bridge(home, { R"({"event": "midi", "payload": {"op": "save", "name": "acid.mid", "data": ")" + data + "\"}}",
+                                  R"({"event": "midi", "payload": {"op": "drag", "name": "acid.mid", "data": ")" + data + "\"}}",
+                                  R"({"event": "midi", "payload": {"op": "save", "name": "x.mid", "data": "TV=o"}})" },
+                          { "--events", "midi" });
+    ASSERT_EQ(r.exitCode, 0) << r.error;
+    const auto answers = r.of("midi");
+    ASSERT_EQ(answers.size(), 2u); // a drag is not answered
+    EXPECT_EQ(juce::JSON::toString(answers[0], true), R"({"ok": true, "text": "acid 120000.mid"})");
+    EXPECT_EQ(juce::JSON::toString(answers[1], true), R"({"ok": false, "text": "MIDI file could not be saved."})");
+    const auto first = library(home).getChildFile("acid 120000.mid").getFullPathName();
+    const auto second = library(home).getChildFile("acid 120000_2.mid").getFullPathName();
+    juce::StringArray desktop;
+    for (const auto& d : r.of("desktop"))
+        desktop.add(juce::JSON::toString(d, true));
+    juce::StringArray expected;
+    expected.add("{\"reveal\": " + juce::JSON::toString(first) + "}");
+    expected.add("{\"drag\": " + juce::JSON::toString(second) + "}"); // refused here, so:
+    expected.add("{\"reveal\": " + juce::JSON::toString(second) + "}");
+    EXPECT_EQ(desktop, expected);
+}

@@ -2,7 +2,7 @@
 // moves 4 pixels handing the file over once for a drag, a release storing it, the file the page
 // hands over (standard Base64 of the file built from what the page shows), and the status that
 // waits for the native side's answer. Live, the page's store reaches the editor's side, which
-// answers nothing yet, so nothing is said to be saved.
+// stores the file under a time-stamped name and answers with it; only then is it said to be saved.
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import { launchBrowser } from "./harness/browser.mjs";
@@ -126,17 +126,19 @@ test("the status waits for the native answer: its own text when stored, else the
   await s.close();
 });
 
-test("live: the store reaches the editor's side, and without its answer nothing is said", async () => {
-  const live = await openLive(browser, { args: ["--seed", "7"] });
+test("live: the editor's side stores the file, answers with its name, and only then is it said", async () => {
+  const live = await openLive(browser, { args: ["--seed", "7", "--now", "2026-06-01 12:00:00"] });
   await live.runFor(300);
   await live.page.click("#midiExport");
   await live.page.click(part("dub"));
   await live.pump();
   await live.runFor(200);
+  await live.pump();
   const sent = live.named("page", "midi");
   const file = await expectedFile(live.page, "dub");
   assert.deepEqual(sent.map((e) => e.payload), [{ op: "save", name: file.name, data: file.data }]);
-  assert.deepEqual(live.named("native", "midi"), []);
-  assert.equal(await live.page.textContent("#status"), HINT);
+  const stem = file.name.replace(/\.mid$/i, "");
+  assert.deepEqual(live.named("native", "midi").map((e) => e.payload), [{ ok: true, text: `${stem} 120000.mid` }]);
+  assert.equal(await live.page.textContent("#status"), file.name + " saved to Music/TALVEK.");
   await live.close();
 });

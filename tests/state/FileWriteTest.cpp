@@ -2,13 +2,10 @@
 // a write that fails (a full disk) leaves the old file and no temporary one.
 #include "state/FileWrite.h"
 #include "state/ProjectFile.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
-
-#include <csignal>
-
-#include <sys/resource.h>
 
 namespace
 {
@@ -21,26 +18,6 @@ juce::StringArray namesIn(const juce::File& dir)
     return names;
 }
 
-// The process may write at most limit bytes to any one file while this lives; a longer write
-// fails (SIGXFSZ ignored, as talvek-host ignores it), as on a full disk.
-struct FileSizeLimit
-{
-    explicit FileSizeLimit(rlim_t limit)
-    {
-        getrlimit(RLIMIT_FSIZE, &saved);
-        previous = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lower = saved;
-        lower.rlim_cur = limit;
-        setrlimit(RLIMIT_FSIZE, &lower);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, previous);
-    }
-    rlimit saved {};
-    void (*previous)(int) = nullptr;
-};
 } // namespace
 
 TEST(FileWrite, AWriteInProgressIsHiddenAndEndsInTmp)
@@ -67,7 +44,7 @@ TEST(FileWrite, AFullDiskLeavesTheOldFileAndNoTemporaryOne)
     ASSERT_TRUE(target.replaceWithText("old"));
     const juce::String big = juce::String::repeatedString("line\n", 20000);
     {
-        const FileSizeLimit limit(4096);
+        const talvek::test::FileSizeLimit limit(4096);
         EXPECT_TRUE(talvek::writeProjectText(target, big).failed());
     }
     EXPECT_EQ(target.loadFileAsString(), "old");
