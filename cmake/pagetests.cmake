@@ -10,7 +10,11 @@ set(page_env
   "TALVEK_BUILD_DIR=${PROJECT_BINARY_DIR}"
   "TALVEK_HOST=$<TARGET_FILE:talvek-host>"
   "TALVEK_PAGE_FILES=${page_files}"
-  "TALVEK_JUCE_MODULES=${JUCE_MODULES_DIR}")
+  "TALVEK_JUCE_MODULES=${JUCE_MODULES_DIR}"
+  # A scratch HOME for everything the tests start, so that nothing they run can write into the
+  # user's own folders; the runs that keep files get a HOME of their own inside the tests.
+  "HOME=${PROJECT_BINARY_DIR}/page-home")
+file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/page-home)
 
 add_test(NAME page_native_fixtures
   COMMAND ${TALVEK_NODE} ${PROJECT_SOURCE_DIR}/tests/page/harness/write-fixtures.mjs)

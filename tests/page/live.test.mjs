@@ -10,6 +10,7 @@ import { launchBrowser } from "./harness/browser.mjs";
 import { PAGE_EVENTS } from "./harness/bridge-script.mjs";
 import { openLive } from "./harness/live.mjs";
 import { buildDir, hostPath } from "./harness/paths.mjs";
+import { withOwnHome } from "./harness/hostHome.mjs";
 import { seedText } from "../../web/src/model/seedText.js";
 
 let browser;
@@ -23,7 +24,7 @@ after(async () => {
 const names = (entries) => entries.map((e) => `${e.dir} ${e.name}`);
 
 test("the bridge script names the events the editor listens to, in its order", () => {
-  const r = spawnSync(hostPath, ["bridge"], { input: '{"event": "none", "payload": {}}\n', encoding: "utf8" });
+  const r = withOwnHome((env) => spawnSync(hostPath, ["bridge"], { input: '{"event": "none", "payload": {}}\n', encoding: "utf8", env }));
   assert.equal(r.status, 2);
   const listed = /\(one of ([^)]*)\)/.exec(r.stderr);
   assert.ok(listed, r.stderr);

@@ -11,6 +11,7 @@ import { closeSync, mkdtempSync, openSync, readFileSync, rmSync } from "node:fs"
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { hostPath } from "./paths.mjs";
+import { homeEnv } from "./hostHome.mjs";
 import { openPage } from "./session.mjs";
 
 const TICK_MS = 1000 / 30;
@@ -31,8 +32,8 @@ export class LiveBridge {
   static async start(args = []) {
     const b = new LiveBridge(args);
     const out = openSync(b.outPath, "w"), err = openSync(b.errPath, "w");
-    // A HOME of its own: a standalone bridge keeps its project library (and MIDI files) there.
-    const env = { ...process.env, HOME: b.dir, XDG_DATA_HOME: join(b.dir, ".local/share"), XDG_CONFIG_HOME: join(b.dir, ".config") };
+    // A HOME of its own, where the test can read the project library and MIDI files it wrote.
+    const env = homeEnv(b.dir);
     b.child = spawn(hostPath, ["bridge", ...args], { stdio: ["pipe", out, err], env });
     closeSync(out);
     closeSync(err);

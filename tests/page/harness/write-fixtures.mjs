@@ -5,20 +5,17 @@
 // initialisation data the editor hands the page. Run by CTest as the page tests' setup fixture;
 // nothing here is written by hand. For another value, a test edits a copy of a dump.
 import { spawnSync } from "node:child_process";
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { mkdirSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { buildDir, fixturesDir, hostPath, sourceDir } from "./paths.mjs";
+import { withOwnHome } from "./hostHome.mjs";
 
 const inputs = join(sourceDir, "tests", "page", "fixtures");
 const SEED = "7";
 
-// Each run with a HOME of its own: a standalone bridge writes its project library there.
+// Each run with a HOME of its own.
 function host(args, input = "") {
-  const home = mkdtempSync(join(tmpdir(), "talvek-fixtures-home-"));
-  const env = { ...process.env, HOME: home, XDG_DATA_HOME: join(home, ".local/share"), XDG_CONFIG_HOME: join(home, ".config") };
-  const r = spawnSync(hostPath, args, { input, encoding: "utf8", cwd: fixturesDir, maxBuffer: 1 << 26, env });
-  rmSync(home, { recursive: true, force: true });
+  const r = withOwnHome((env) => spawnSync(hostPath, args, { input, encoding: "utf8", cwd: fixturesDir, maxBuffer: 1 << 26, env }));
   if (r.error) throw r.error;
   if (r.status !== 0) throw new Error(`talvek-host ${args.join(" ")}: exit ${r.status}\n${r.stderr}`);
   return r.stdout;

@@ -3,6 +3,7 @@
 import { execFileSync } from "node:child_process";
 import { existsSync } from "node:fs";
 import { join } from "node:path";
+import { withOwnHome } from "../harness/hostHome.mjs";
 
 export function hostPath() {
   const build = process.env.TALVEK_BUILD_DIR;
@@ -14,7 +15,7 @@ export function hostPath() {
 export function bridgeInit(args = []) {
   const host = hostPath();
   if (host === null) return null;
-  const out = execFileSync(host, ["bridge", ...args], { input: "", encoding: "utf8" });
+  const out = withOwnHome((env) => execFileSync(host, ["bridge", ...args], { input: "", encoding: "utf8", env }));
   return JSON.parse(out.split("\n")[0]).init;
 }
 
@@ -24,7 +25,7 @@ export const NO_HOST = "no talvek-host (set TALVEK_HOST or TALVEK_BUILD_DIR)";
 // once (the bridge is deterministic, so a second run with the same options starts the same).
 export function bridgeRun(args, lines) {
   const input = lines.map((l) => JSON.stringify(l) + "\n").join("");
-  const out = execFileSync(hostPath(), ["bridge", ...args], { input, encoding: "utf8", maxBuffer: 1 << 28 });
+  const out = withOwnHome((env) => execFileSync(hostPath(), ["bridge", ...args], { input, encoding: "utf8", maxBuffer: 1 << 28, env }));
   const [first, ...rest] = out.split("\n").filter((l) => l !== "").map((l) => JSON.parse(l));
   return { init: first.init, events: rest.filter((l) => l.event) };
 }
