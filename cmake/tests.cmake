@@ -89,6 +89,8 @@ if(TALVEK_WITH_JUCE)
   # Threads at once: run as a plain test here and under ThreadSanitizer by scripts/sanitize.sh.
   talvek_add_tests(talvek_concurrency_tests concurrency LABELS concurrency LIBS talvek)
   talvek_add_tests(talvek_state_tests state LABELS unit state LIBS talvek)
+  # The online services, with a scripted HTTP server on the loopback interface.
+  talvek_add_tests(talvek_services_tests services LABELS unit services LIBS talvek)
   talvek_add_tests(talvek_midi_tests midi LABELS unit midi LIBS talvek)
   target_sources(talvek_midi_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/FakeDeviceLayer.cpp)
   # The editor's parts that need no display: the address rules, the feedback link and the

@@ -1,6 +1,6 @@
 // The page's usage-statistics switch.
 #include "processor/TalvekProcessor.h"
-#include "state/PingFile.h"
+#include "state/ServiceSchedule.h"
 
 void TalvekProcessor::setStatsOn(bool on)
 {
@@ -8,5 +8,5 @@ void TalvekProcessor::setStatsOn(bool on)
     servicesOff = !on;
     // Through the file's one writer, which re-reads it under its lock: a service thread that
     // finishes later sets only its own keys and cannot undo the switch. A failure is silent.
-    talvek::PingFile(dataFolder).set({ { "off", !on } });
+    talvek::storeStatsOn(dataFolder, on);
 }

@@ -11,6 +11,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace talvek
@@ -66,6 +67,15 @@ private:
     int fd = -1;
     bool held = false;
 };
+// A file whose permission bits let no one write. The file is replaced by a rename, which its own
+// bits do not stop (and the super-user is let through anyway), so they are asked here: a user
+// who made the file read-only keeps it as it is.
+bool markedReadOnly(const juce::File& file)
+{
+    struct stat st {};
+    return ::stat(file.getFullPathName().toRawUTF8(), &st) == 0 && S_ISREG(st.st_mode)
+           && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
 } // namespace
 
 PingFile::PingFile(const juce::File& dataFolder)
@@ -103,7 +113,7 @@ bool PingFile::update(const std::function<void(juce::DynamicObject&)>& edit, int
     if (folder.createDirectory().failed())
         return false;
     const HeldLock held(lock, lockWaitMs);
-    if (!held.isHeld())
+    if (!held.isHeld() || markedReadOnly(json))
         return false;
     // Read inside the lock: the copy a writer changes is always the file as the last writer left it.
     const juce::var state = read();

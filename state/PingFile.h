@@ -27,7 +27,7 @@ public:
 
     // Sets keys on the file's current object, keeping every other key where it was, and
     // replaces the file. False, silently, when the data folder cannot be made, the lock is not
-    // had within lockWaitMs or the file cannot be written.
+    // had within lockWaitMs, the file is marked read-only or cannot be written.
     bool set(const juce::NamedValueSet& keys, int lockWaitMs = pingLockWaitMs) const;
 
     // The same with any change: edit runs inside the lock on the object just read.
