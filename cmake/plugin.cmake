@@ -33,12 +33,13 @@ list(FILTER TALVEK_APP_SOURCES EXCLUDE REGEX "/processor/StepPlayer[^/]*\\.cpp$"
 list(FILTER TALVEK_APP_SOURCES EXCLUDE REGEX "/editor/(ResourceTable|NoPageResources)\\.cpp$")
 target_sources(talvek PRIVATE ${TALVEK_APP_SOURCES})
 
-# Where the feedback mail goes and under which address an update may be downloaded. Empty (the
-# default) opens nothing. Only editor/DesktopSettings.cpp sees them, so a change rebuilds one file.
+# Where the feedback mail goes and under which address an update may be downloaded (the online
+# services' site root, cmake/services.cmake). Empty (the default) opens nothing. Only
+# editor/DesktopSettings.cpp sees them, so a change rebuilds one file.
+include(cmake/services.cmake)
 set(TALVEK_FEEDBACK_ADDRESS "" CACHE STRING "Address the \"Send feedback\" mail is written to")
-set(TALVEK_UPDATE_SITE_ROOT "" CACHE STRING "https address under which an update's download may be opened")
 set_source_files_properties(${PROJECT_SOURCE_DIR}/editor/DesktopSettings.cpp PROPERTIES
-  COMPILE_DEFINITIONS "TALVEK_FEEDBACK_ADDRESS=\"${TALVEK_FEEDBACK_ADDRESS}\";TALVEK_UPDATE_SITE_ROOT=\"${TALVEK_UPDATE_SITE_ROOT}\"")
+  COMPILE_DEFINITIONS "TALVEK_FEEDBACK_ADDRESS=\"${TALVEK_FEEDBACK_ADDRESS}\";TALVEK_SITE_ROOT=\"${TALVEK_SITE_ROOT}\"")
 target_include_directories(talvek PUBLIC ${PROJECT_SOURCE_DIR})
 
 target_compile_definitions(talvek PUBLIC

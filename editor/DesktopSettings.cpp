@@ -4,8 +4,8 @@
 #ifndef TALVEK_FEEDBACK_ADDRESS
 #define TALVEK_FEEDBACK_ADDRESS ""
 #endif
-#ifndef TALVEK_UPDATE_SITE_ROOT
-#define TALVEK_UPDATE_SITE_ROOT ""
+#ifndef TALVEK_SITE_ROOT
+#define TALVEK_SITE_ROOT ""
 #endif
 
 namespace talvek
@@ -17,6 +17,6 @@ juce::String feedbackAddress()
 
 juce::String updateSiteRoot()
 {
-    return juce::String::fromUTF8(TALVEK_UPDATE_SITE_ROOT);
+    return juce::String::fromUTF8(TALVEK_SITE_ROOT);
 }
 } // namespace talvek

@@ -1,6 +1,6 @@
 #pragma once
 // Addresses fixed when the plug-in is built (CMake cache settings TALVEK_FEEDBACK_ADDRESS and
-// TALVEK_UPDATE_SITE_ROOT). Both are empty unless the build sets them, and empty means the
+// TALVEK_SITE_ROOT). Both are empty unless the build sets them, and empty means the
 // feedback button and the update's Download button open nothing.
 
 #include <juce_core/juce_core.h>

@@ -3,7 +3,6 @@
 #include "processor/EditorFactory.h"
 
 #include "engine/PerfMacros.h"
-#include "state/PingFile.h"
 
 std::atomic<TalvekProcessor*> TalvekProcessor::lpOwner { nullptr };
 
@@ -63,7 +62,7 @@ TalvekProcessor::TalvekProcessor()
     // On Linux the per-user application data folder is ~/.config; the product keeps its own
     // folder inside it.
     dataFolder = juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory).getChildFile("TALVEK");
-    servicesOff = talvek::pingFlag(talvek::PingFile(dataFolder).read(), "off");
+    startServices();
 
     startTimerHz(60);
     offThreadLock.reset(); // built whole: the message thread may call in from here on
@@ -172,7 +171,7 @@ juce::AudioProcessorEditor* TalvekProcessor::createEditor()
 
 void TalvekProcessor::timerCallback()
 {
-    // The update check's result arrives with the online services.
+    pickUpUpdate();
     housekeeping.crossfadeSlots();
     housekeeping.publishKnobs();
     housekeeping.applyPendingValues();

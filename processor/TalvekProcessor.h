@@ -39,6 +39,7 @@
 #include "processor/RootSequence.h"
 #include "sound/Synth.h"
 #include "state/EngineView.h"
+#include "state/OnlineServices.h"
 #include "state/UiStore.h"
 
 #include <array>
@@ -329,6 +330,9 @@ public:
     // Both online services switched off: ping.json's "off" at construction, then the page's
     // switch (message thread); the engine view reads it.
     std::atomic<bool> servicesOff { false };
+    // The update check and the usage ping of this instance (message thread). Their threads
+    // belong to the library's service owner: destroying this never waits for the network.
+    std::unique_ptr<talvek::OnlineServices> services;
 
     // Transport, block processing and published values: audio thread; the atomics are read
     // (internalBpm written) elsewhere.
@@ -367,6 +371,10 @@ private:
     juce::var updateInfo; // message thread
 
     void buildIndexTables();
+    // The online services (processor/OnlineServicesGlue.cpp): started at construction, a
+    // finished update check picked up by the timer.
+    void startServices();
+    void pickUpUpdate();
 
     // Stages of processBlock before the engine lock (processor/BlockProcess.cpp).
     void readClockInput(const juce::MidiBuffer& in, int clockMode);
