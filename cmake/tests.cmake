@@ -76,6 +76,10 @@ set_tests_properties(stamp_script PROPERTIES LABELS "unit-stamp")
 add_test(NAME tools_deps_node COMMAND bash ${PROJECT_SOURCE_DIR}/tests/tools/deps-node-test.sh
   ${PROJECT_SOURCE_DIR}/scripts/deps-node.sh)
 set_tests_properties(tools_deps_node PROPERTIES LABELS "unit-tools")
+# Which online-service addresses configure takes and which it refuses.
+add_test(NAME tools_service_settings COMMAND bash ${PROJECT_SOURCE_DIR}/tests/tools/service-settings-test.sh
+  ${PROJECT_SOURCE_DIR}/cmake/service-settings-check.cmake)
+set_tests_properties(tools_service_settings PROPERTIES LABELS "unit-tools")
 
 if(TALVEK_WITH_JUCE)
   talvek_add_tests(talvek_processor_tests processor LABELS unit processor LIBS talvek

@@ -16,6 +16,7 @@ int viewCommand(const Args& args);
 int resourceCommand(const Args& args);
 int bridgeCommand(const Args& args);
 int devicesCommand(const Args& args);
+int servicesCommand(const Args& args);
 
 namespace juce { class AudioProcessor; }
 // Applies --state FILE (a state chunk) and --project FILE to a processor before it runs. Its

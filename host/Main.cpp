@@ -88,6 +88,16 @@ const char* const usage =
     "                              Files under HOME; --now starts a clock that only the lines\n"
     "                              move; --events shows only those events\n"
     "                              A bad line: exit 2, \"line N: ...\" on stderr. In-process only\n"
+    "  services --data DIR         the online services' start on data folder DIR with these\n"
+    "           [--site URL]       addresses (any scheme): the due update check (URL +\n"
+    "           [--ping URL]       \"latest.json\") and usage ping run, at most S seconds are\n"
+    "           [--format F]       waited for them (default 20), a finished check is picked\n"
+    "           [--now MS]         up, and one line is printed: {\"started\": the threads\n"
+    "           [--wait S]         started, \"update\": the update on offer or null, \"stats\":\n"
+    "                              the switch, \"file\": ping.json's object or null}. F is\n"
+    "                              vst3, lv2 or app (default); MS the time in milliseconds\n"
+    "                              since 1970 (default now). Exit code 0 whatever the network did\n"
+    "  services --data DIR --stats on|off   writes the statistics switch, prints the same line\n"
     "  Every file written (chunk, project, WAV, MIDI trace) takes the old one's place only once\n"
     "  it is whole; a folder is refused and a symbolic link is written through.\n"
     "\n"
@@ -161,6 +171,16 @@ std::vector<CommandRules> commandRules()
             { "seconds", Option::number, 0.0, 86400.0 },
             help } },
         { "resource", "'resource PATH [--out FILE]'", 1, 1, { { "out", Option::text, 0, 0, false, false, "FILE" }, help } },
+        { "services", "'services --data DIR [--site URL] [--ping URL] [--format vst3|lv2|app] [--now MS] [--wait S]' or 'services --data DIR --stats on|off'",
+          0, 0,
+          { { "data", Option::text, 0, 0, false, true, "DIR" },
+            { "site", Option::text, 0, 0, false, false, "URL" },
+            { "ping", Option::text, 0, 0, false, false, "URL" },
+            { "format", Option::text, 0, 0, false, false, "F" },
+            { "now", Option::whole, 0.0, 253402300800000.0, false, false, "MS" },
+            { "wait", Option::number, 0.0, 3600.0, false, false, "S" },
+            { "stats", Option::text, 0, 0, false, false, "on|off" },
+            help } },
         { "bridge",
           "'bridge [--standalone] [--seed N] [--state FILE | --project FILE] [--hidden] [--feedback-address ADDR] [--site-root URL] [--update JSON] [--now TIME] [--events NAME,NAME...]'",
           0, 0,
@@ -236,5 +256,7 @@ int main(int argc, char** argv)
         return viewCommand(args);
     if (command == "bridge")
         return bridgeCommand(args);
+    if (command == "services")
+        return servicesCommand(args);
     return soakCommand(args);
 }
