@@ -62,7 +62,7 @@ TalvekProcessor::TalvekProcessor()
     // On Linux the per-user application data folder is ~/.config; the product keeps its own
     // folder inside it.
     dataFolder = juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory).getChildFile("TALVEK");
-    startServices();
+    makeServices();
 
     startTimerHz(60);
     offThreadLock.reset(); // built whole: the message thread may call in from here on
@@ -171,7 +171,7 @@ juce::AudioProcessorEditor* TalvekProcessor::createEditor()
 
 void TalvekProcessor::timerCallback()
 {
-    pickUpUpdate();
+    runServices();
     housekeeping.crossfadeSlots();
     housekeeping.publishKnobs();
     housekeeping.applyPendingValues();

@@ -333,6 +333,7 @@ public:
     // The update check and the usage ping of this instance (message thread). Their threads
     // belong to the library's service owner: destroying this never waits for the network.
     std::unique_ptr<talvek::OnlineServices> services;
+    bool servicesStarted = false;
 
     // Transport, block processing and published values: audio thread; the atomics are read
     // (internalBpm written) elsewhere.
@@ -371,10 +372,11 @@ private:
     juce::var updateInfo; // message thread
 
     void buildIndexTables();
-    // The online services (processor/OnlineServicesGlue.cpp): started at construction, a
-    // finished update check picked up by the timer.
-    void startServices();
-    void pickUpUpdate();
+    // The online services (processor/OnlineServicesGlue.cpp): the stored state read at
+    // construction; the timer's first tick starts what is due, later ones pick up a finished
+    // update check.
+    void makeServices();
+    void runServices();
 
     // Stages of processBlock before the engine lock (processor/BlockProcess.cpp).
     void readClockInput(const juce::MidiBuffer& in, int clockMode);

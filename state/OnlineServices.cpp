@@ -60,16 +60,22 @@ OnlineServices::OnlineServices(Config c) : config(std::move(c))
         config.now = [] { return juce::Time::currentTimeMillis(); };
 }
 
+void OnlineServices::readStored()
+{
+    const juce::var state = PingFile(config.dataFolder).read();
+    off = pingFlag(state, "off");
+    info = talvek::updateInfo(state.getProperty("latest", {}), config.version, config.settings.siteRoot);
+}
+
 OnlineServices::Started OnlineServices::start()
 {
     Started started;
-    const PingFile file(config.dataFolder);
-    juce::var state = file.read();
-    off = pingFlag(state, "off");
-    const juce::int64 now = config.now();
-    info = talvek::updateInfo(state.getProperty("latest", {}), config.version, config.settings.siteRoot);
+    readStored();
     if (off)
         return started;
+    const PingFile file(config.dataFolder);
+    juce::var state = file.read();
+    const juce::int64 now = config.now();
 
     const juce::String manifestUrl = config.settings.manifestUrl();
     if (manifestUrl.isNotEmpty() && updateCheckDue(state, now) && file.set({ { "updTry", now } }))

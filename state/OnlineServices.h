@@ -44,12 +44,15 @@ public:
         bool update = false, ping = false;
     };
 
-    // Reads ping.json and starts what is due. A service starts only once its own time stamp is
-    // written ("updTry", "lastTry"), so a file that cannot be written never lets a service go
-    // online at every start. Call once.
+    // Reads the switch and the stored manifest from ping.json, going nowhere.
+    void readStored();
+
+    // Reads ping.json again and starts what is due. A service starts only once its own time
+    // stamp is written ("updTry", "lastTry"), so a file that cannot be written never lets a
+    // service go online at every start. Call once.
     Started start();
 
-    // The switch as the file held it at start().
+    // The switch as the file held it at the last read.
     bool servicesOff() const noexcept { return off; }
     // The newer version on offer ({v, url, note}) or void: at start() from the stored manifest,
     // then from a finished check.

@@ -52,6 +52,8 @@ TEST(OnlineServicesGlue, ATestInstanceNeverGoesOnline)
         P::setTypeOfNextNewPlugin(type);
         TalvekProcessor proc;
         P::setTypeOfNextNewPlugin(P::wrapperType_Undefined);
+        proc.timerCallback(); // the tick that starts what is due
+        proc.timerCallback();
         EXPECT_EQ(home.pingFile().loadFileAsString(), before) << "no time stamp, so nothing started";
         EXPECT_TRUE(proc.getUpdateInfo().isVoid()) << "no site root offers nothing";
         EXPECT_TRUE(proc.statsOn());

@@ -281,7 +281,9 @@ TEST(OnlineServices, AnUnwritableFileStartsNothing)
         juce::Thread::sleep(200);
         EXPECT_EQ(rig.server.requests().size(), 0);
         if (rig.pingFile().existsAsFile())
+        {
             EXPECT_EQ(rig.pingFile().loadFileAsString(), before);
+        }
         ::chmod(rig.pingFile().getFullPathName().toRawUTF8(), 0644);
     }
 }
