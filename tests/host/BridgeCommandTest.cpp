@@ -35,7 +35,7 @@ BridgeRun bridge(const juce::StringArray& input, const juce::StringArray& args =
         EXPECT_TRUE(juce::JSON::parse(line, v).wasOk() && v.isObject()) << line.substring(0, 200);
         r.lines.push_back(v);
     }
-    r.error = withoutJuceBanner(err.loadFileAsString());
+    r.error = withoutJuceNotes(err.loadFileAsString());
     return r;
 }
 

@@ -55,7 +55,7 @@ BridgeOutput bridge(const talvek::test::TempDir& home, const juce::StringArray& 
         if (line.isNotEmpty() && juce::JSON::parse(line, v).wasOk())
             r.lines.push_back(v);
     }
-    r.error = withoutJuceBanner(err.loadFileAsString());
+    r.error = withoutJuceNotes(err.loadFileAsString());
     return r;
 }
 

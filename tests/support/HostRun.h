@@ -9,11 +9,19 @@ struct HostResult
     juce::String output;
 };
 
-// A debug build of JUCE announces its version on standard error at start-up; that line is the
-// library's, not the host's output.
-inline juce::String withoutJuceBanner(const juce::String& text)
+// A debug build of JUCE announces its version on standard error at start-up, and reports its
+// own assertions there ("JUCE Assertion failure in ...", e.g. when the machine has no MIDI
+// sequencer to open); those lines are the library's, not the host's output.
+inline juce::String withoutJuceNotes(const juce::String& text)
 {
-    return text.startsWith("JUCE v") ? text.fromFirstOccurrenceOf("\n", false, false) : text;
+    const auto body = text.startsWith("JUCE v") ? text.fromFirstOccurrenceOf("\n", false, false) : text;
+    if (!body.contains("JUCE Assertion failure in "))
+        return body;
+    juce::StringArray kept;
+    for (const auto& line : juce::StringArray::fromLines(body))
+        if (!line.startsWith("JUCE Assertion failure in "))
+            kept.add(line);
+    return kept.joinIntoString("\n");
 }
 
 // Runs a command line and collects its standard output and error together.
@@ -23,7 +31,7 @@ inline HostResult runCommand(const juce::StringArray& cmd, int timeoutMs = 12000
     HostResult r;
     if (!p.start(cmd, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
         return r;
-    r.output = withoutJuceBanner(p.readAllProcessOutput());
+    r.output = withoutJuceNotes(p.readAllProcessOutput());
     if (p.waitForProcessToFinish(timeoutMs))
         r.exitCode = int(p.getExitCode());
     return r;
