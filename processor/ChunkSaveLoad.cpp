@@ -81,7 +81,7 @@ bool TalvekProcessor::loadStateChunk(const void* data, int sizeInBytes)
         drumSlots.currentBeatSlot = engine.active;
     }
     noteLoadedCrossfade();
-    lpRefreshRequest.exchange(true);
+    lpReinit.exchange(true);
     sendChangeMessage();
     return true;
 }

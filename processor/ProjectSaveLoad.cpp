@@ -124,7 +124,7 @@ bool TalvekProcessor::loadProject(const juce::var& project)
     loadEngineState(in->engine);
     applyBeatImage(in->beat);
     noteLoadedCrossfade();
-    lpRefreshRequest.exchange(true);
+    lpReinit.exchange(true);
     sendChangeMessage();
     return true;
 }

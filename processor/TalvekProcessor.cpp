@@ -72,9 +72,9 @@ TalvekProcessor::~TalvekProcessor()
 {
     offThreadLock = lockMessageThreadIfElsewhere();
     stopTimer();
-    // The Launchpad owner slot must never point at a destroyed instance.
-    auto* self = this;
-    lpOwner.compare_exchange_strong(self, nullptr);
+    // The device's ports go before anything they call into, and the owner slot must never
+    // point at a destroyed instance.
+    lpPorts.closePorts();
 }
 
 void TalvekProcessor::buildIndexTables()
@@ -176,6 +176,6 @@ void TalvekProcessor::timerCallback()
     housekeeping.publishKnobs();
     housekeeping.applyPendingValues();
     commitLearn();
-    // The Launchpad ports and the hardware MIDI ports arrive with the MIDI subsystem and run
-    // here, after the learn.
+    lpPorts.tick(talvek::load(cache.launchpad) > 0.5f);
+    // The hardware MIDI ports arrive with the MIDI subsystem and run here, after the Launchpad's.
 }

@@ -28,6 +28,7 @@
 #include "processor/Housekeeping.h"
 #include "processor/HostGestures.h"
 #include "processor/KeyboardInput.h"
+#include "processor/LaunchpadConnection.h"
 #include "processor/MidiOutput.h"
 #include "processor/ParamCache.h"
 #include "processor/ParamIndices.h"
@@ -311,8 +312,11 @@ public:
 
     // Launchpad, root sequence, crossfade memory and MIDI port settings: from the message thread
     // or a state load; the LED cache from the audio thread.
-    std::atomic<bool> lpRefreshRequest { true };
+    std::atomic<bool> lpReinit { true }; // the next LED frame sets the device up again
     std::array<juce::uint16, 128> lpLedCache {};
+    // The Launchpad's own ports and the process-wide ownership of them (message thread), the
+    // input ring and the output the audio thread sends to.
+    talvek::LaunchpadConnection lpPorts { lpOwner, this, lpReinit };
     talvek::RootSequence rootSequence; // rootSeq
     talvek::CrossfadeMemory xfadeMemory; // lastXfade, lastXfadeA, lastXfadeB
     // portNamesLock, clockPortName, voicePortNames, voiceChannels, slideCc, inFilterLock,

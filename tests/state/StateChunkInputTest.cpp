@@ -215,7 +215,7 @@ TEST(StateChunkInput, LoadLeavesNoPendingSlotActionOrCrossfadeToReplay)
     EXPECT_FLOAT_EQ(b.xfadeMemory.lastXfade.load(), *b.parameters.getRawParameterValue("xfade"));
     EXPECT_EQ(b.xfadeMemory.lastXfadeA.load(), 1);
     EXPECT_EQ(b.xfadeMemory.lastXfadeB.load(), 4);
-    EXPECT_FALSE(b.lpRefreshRequest.exchange(false) == false);
+    EXPECT_FALSE(b.lpReinit.exchange(false) == false);
     const juce::SpinLock::ScopedLockType lock(b.engineLock);
     EXPECT_EQ(b.engine.pendingKind, talvek::pendingNone);
     EXPECT_EQ(b.engine.active, -1);
