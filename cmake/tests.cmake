@@ -92,6 +92,7 @@ if(TALVEK_WITH_JUCE)
   target_sources(talvek_probe_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/FakeDeviceLayer.cpp)
   # Threads at once: run as a plain test here and under ThreadSanitizer by scripts/sanitize.sh.
   talvek_add_tests(talvek_concurrency_tests concurrency LABELS concurrency LIBS talvek)
+  target_sources(talvek_concurrency_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/FakeDeviceLayer.cpp)
   talvek_add_tests(talvek_state_tests state LABELS unit state LIBS talvek)
   # The online services, with a scripted HTTP server on the loopback interface.
   talvek_add_tests(talvek_services_tests services LABELS unit services LIBS talvek)

@@ -261,3 +261,27 @@ TEST_F(LaunchpadPorts, TheDirectInputsMessagesWaitInTheRing)
     EXPECT_EQ(m.length, 11) << "kept as its first 11 bytes";
     EXPECT_EQ(lp::recordUse(m), lp::RecordUse::layoutReport);
 }
+
+// Without a stand-in the system's layer is asked; this machine lists no device, so the switched-on
+// instance holds the device slot, scans, opens nothing and lets the slot go when destroyed.
+TEST(LaunchpadPortsOnTheSystemsLayer, AnInstanceWithTheSwitchOnScansOpensNothingAndLetsGo)
+{
+    {
+        Instance a;
+        a.ticks(61); // two scans
+        EXPECT_TRUE(a.ports().owns());
+        EXPECT_FALSE(a.ports().outputOpen());
+        EXPECT_FALSE(a.ports().inputOpen());
+        juce::AudioBuffer<float> audio(2, 512);
+        juce::MidiBuffer midi;
+        a.proc->prepareToPlay(48000.0, 512);
+        for (int block = 0; block < 4; ++block)
+        {
+            midi.clear();
+            a.proc->processBlock(audio, midi);
+            a.ticks(1);
+        }
+        EXPECT_FALSE(a.ports().outputOpen());
+    }
+    EXPECT_EQ(TalvekProcessor::lpOwner.load(), nullptr);
+}
