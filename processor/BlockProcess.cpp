@@ -69,8 +69,9 @@ void TalvekProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiB
     const bool externalClock = clockMode == 1 || clockMode == 3;
     if (externalClock)
         readClockInput(midi, clockMode);
-    // The Launchpad's own input queue is read here once the Launchpad connection exists.
+    drainLaunchpad();
     readHostInput(midi);
+    releaseLaunchpadHolds();
     for (size_t i = 0; i < momentary.size(); ++i)
         momentary[i] = lpMomentary[i] || pageMomentary[i];
     midi.clear();
@@ -160,10 +161,11 @@ void TalvekProcessor::readHostInput(const juce::MidiBuffer& in)
         // or a host passing garbage): it is dropped before any of it can index a table.
         if (!wellFormedChannelMessage(meta.data, meta.numBytes))
             continue;
+        // The device's own messages, before any copy of them is made.
+        if (takeHostLaunchpad(meta.data, meta.numBytes))
+            continue;
         const juce::MidiMessage m = meta.getMessage();
         const juce::int64 t = sequencer.samplePosition() + meta.samplePosition;
-        // Launchpad messages arriving through the host are taken out here once the Launchpad
-        // input handling exists; until then they are ordinary MIDI.
 
         const bool mappedNote = m.isNoteOnOrOff() && mapState.midiMap[size_t(talvek::noteKey(m.getChannel(), m.getNoteNumber()))].load() >= 0;
         if (keyboard && keyInput.play(m, mappedNote, t, sampleRate))

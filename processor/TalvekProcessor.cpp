@@ -95,6 +95,8 @@ void TalvekProcessor::buildIndexTables()
     }
 
     indices.fill(lpFaderIds);
+    for (size_t i = 0; i < lpParamIndex.size(); ++i)
+        lpParamIndex[i] = paramIndex(talvek::lp::paramIds[i]);
 }
 
 talvek::Knobs TalvekProcessor::readKnobs() const

@@ -19,6 +19,7 @@
 #include "engine/Lfo.h"
 #include "engine/LfoDrawing.h"
 #include "engine/PatternDna.h"
+#include "midi/LaunchpadInput.h"
 #include "midi/LearnHandshake.h"
 #include "midi/MapState.h"
 #include "midi/PortSettings.h"
@@ -297,6 +298,10 @@ public:
     // block processing and read by the knob readers under engineLock from either thread.
     std::array<std::atomic<bool>, 6> momentary {}, pageMomentary {};
     std::array<bool, 6> lpMomentary {};
+    // The Launchpad surface's page, view and held pads and buttons (audio thread), and the
+    // indices of the parameters it sets, in its Param order (-1 when the layout lacks one).
+    talvek::lp::LaunchpadInput lpInput;
+    std::array<juce::int32, size_t(talvek::lp::Param::count)> lpParamIndex {};
     // Parameter indices by name (rootIndex, chainOnIndex, ..., laneDensityIndex, lpFaderIndex),
     // made from the parameter table; -1 when the layout lacks the id.
     talvek::ParamIndices indices;
@@ -317,6 +322,9 @@ public:
     // The Launchpad's own ports and the process-wide ownership of them (message thread), the
     // input ring and the output the audio thread sends to.
     talvek::LaunchpadConnection lpPorts { lpOwner, this, lpReinit };
+    // What block processing last saw of the switch and the direct input: when either goes, the
+    // surface lets go of what it holds (audio thread).
+    bool lpSwitchWasOn = false, lpDirectWasOpen = false;
     talvek::RootSequence rootSequence; // rootSeq
     talvek::CrossfadeMemory xfadeMemory; // lastXfade, lastXfadeA, lastXfadeB
     // portNamesLock, clockPortName, voicePortNames, voiceChannels, slideCc, inFilterLock,
@@ -389,6 +397,15 @@ private:
     // out. True for an unmapped note-on outside a learn, which is root input.
     bool learnOrApply(const juce::MidiMessage& m);
     void advanceThrows(int numSamples);
+    // The Launchpad surface (processor/LaunchpadSurface.cpp): the direct input's ring, a host
+    // message that is the device's (true when it is taken from the ordinary MIDI), one message
+    // through the surface's handler, its commands carried out, and letting go of what it holds
+    // once the switch or the direct input goes.
+    void drainLaunchpad();
+    bool takeHostLaunchpad(const juce::uint8* data, int numBytes);
+    void handleLaunchpad(const juce::uint8* data, int numBytes);
+    void forwardLaunchpad(const talvek::lp::Commands& commands);
+    void releaseLaunchpadHolds();
     // A root for the host's "root" parameter (0..11; -1 none), set by the next timer tick.
     void offerRoot(int root);
     // Stages with the lock held. The sequencer plays its steps through SequencerTarget, which
