@@ -147,8 +147,10 @@ inline void everythingOn(TalvekProcessor& p)
         setParam(p, id, v);
 }
 
-// MIDI learn's scenes (tests/support/LearnProbeScenes.h).
+// MIDI learn's scenes (tests/support/LearnProbeScenes.h) and the Launchpad's
+// (tests/support/LaunchpadProbeScenes.h).
 inline std::vector<Scene> learnProbeScenes();
+inline std::vector<Scene> launchpadProbeScenes();
 
 // The probe's scenes, in the order the table prints them.
 inline std::vector<Scene> probeScenes()
@@ -221,8 +223,11 @@ inline std::vector<Scene> probeScenes()
                   } });
     for (auto& scene : learnProbeScenes())
         s.push_back(std::move(scene));
+    for (auto& scene : launchpadProbeScenes())
+        s.push_back(std::move(scene));
     return s;
 }
 } // namespace talvek::test
 
+#include "support/LaunchpadProbeScenes.h"
 #include "support/LearnProbeScenes.h"
