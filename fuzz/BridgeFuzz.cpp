@@ -13,10 +13,12 @@
 #include "fuzz/ProcessorFuzz.h"
 #include "state/JsonText.h"
 #include "state/VarRead.h"
+#include "tests/support/FreshHome.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <set>
 
 #define check(ok) checkAt((ok), #ok, __LINE__)
@@ -31,8 +33,8 @@ void checkAt(bool ok, const char* what, int line)
     std::abort();
 }
 
-const std::set<juce::String> nativeEvents { "engine", "map",   "levels",   "param",   "record",
-                                            "state",  "slotfile", "window", "project", "projects" };
+const std::set<juce::String> nativeEvents { "engine", "map",     "levels", "param",   "record",  "state",
+                                            "slotfile", "window", "project", "projects", "midi" };
 
 // The host's view of change gestures: one open at a time per parameter, each begin ended.
 struct GestureWatch final : juce::AudioProcessorListener
@@ -114,6 +116,19 @@ void reset(TalvekProcessor& proc)
     proc.learnEvent("off", {});
 }
 } // namespace
+
+// The editor's files (the standalone library, the MIDI files a "save" stores) go under HOME's
+// Music folder: the fuzzer gets a HOME of its own before JUCE or GLib read it, removed at exit.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    static std::string home = talvek::test::pointHomeAtFreshFolder("talvek-bridge-fuzz-home");
+    std::atexit([] {
+        std::error_code ignored;
+        if (!home.empty())
+            std::filesystem::remove_all(home, ignored);
+    });
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -8,35 +8,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include "support/FreshHome.h"
+
 #include <filesystem>
 #include <string>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-namespace
-{
-std::string freshHome()
-{
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/talvek-test-home-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr)
-        return {};
-    const std::string runtime = pattern + "/.runtime";
-    mkdir(runtime.c_str(), 0700);
-    setenv("HOME", pattern.c_str(), 1);
-    setenv("XDG_DATA_HOME", (pattern + "/.local/share").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (pattern + "/.config").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-    unsetenv("XDG_MUSIC_DIR");
-    return pattern;
-}
-} // namespace
-
 int main(int argc, char** argv)
 {
-    const auto home = freshHome();
+    const auto home = talvek::test::pointHomeAtFreshFolder("talvek-test-home");
     int result = 0;
     {
         const juce::ScopedJuceInitialiser_GUI juce;
