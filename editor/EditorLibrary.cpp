@@ -24,14 +24,6 @@ constexpr juce::int64 longestUnsavedMs = 15000;
 constexpr int lastNumberedName = 999;
 constexpr int seedRange = 1000000000;
 
-juce::var object(std::initializer_list<std::pair<const char*, juce::var>> entries)
-{
-    juce::DynamicObject::Ptr o(new juce::DynamicObject());
-    for (const auto& [key, value] : entries)
-        o->setProperty(key, value);
-    return juce::var(o.get());
-}
-
 bool isProject(const juce::var& project)
 {
     return talvek::isJsonObject(project) && project.getProperty("format", {}).toString() == "talvek";
@@ -160,13 +152,13 @@ bool TalvekEditor::loadFirstProject()
     for (auto* p : hostParams)
         params->setProperty(p->getParameterID(), p->convertFrom0to1(p->getDefaultValue()));
     thread_local juce::Random random(juce::Random::getSystemRandom().nextInt64());
-    const auto fallback = object({ { "format", "talvek" },
+    const auto fallback = talvek::jsonObject({ { "format", "talvek" },
                                    { "version", 1 },
                                    { "params", juce::var(params.get()) },
-                                   { "engine", object({ { "seed", random.nextInt(seedRange) } }) },
+                                   { "engine", talvek::jsonObject({ { "seed", random.nextInt(seedRange) } }) },
                                    { "lfodraw", juce::Array<juce::var>() },
                                    { "rootseq", juce::Array<juce::var>() },
-                                   { "ui", object({ { "talv.perc", "0" }, { "talv.acid2", "0" } }) } });
+                                   { "ui", talvek::jsonObject({ { "talv.perc", "0" }, { "talv.acid2", "0" } }) } });
     return processor.loadProject(fallback);
 }
 
@@ -329,8 +321,8 @@ void TalvekEditor::sendProjects()
 {
     juce::Array<juce::var> list;
     for (const auto& entry : libraryEntries(projectDir()))
-        list.add(object({ { "name", entry.name }, { "modified", entry.modified } }));
-    send("projects", object({ { "current", currentProject }, { "dir", projectDir().getFullPathName() }, { "list", list } }));
+        list.add(talvek::jsonObject({ { "name", entry.name }, { "modified", entry.modified } }));
+    send("projects", talvek::jsonObject({ { "current", currentProject }, { "dir", projectDir().getFullPathName() }, { "list", list } }));
 }
 
 // About once a second: a change is noted with its time, and the project is written once it has

@@ -2,22 +2,12 @@
 // project where the user chooses, "open" loads one from wherever it comes. The library's own
 // ops (standalone) are in EditorLibrary.cpp.
 #include "editor/TalvekEditor.h"
+#include "state/JsonText.h"
 
 #include "editor/ProjectLocation.h"
 #include "editor/ProjectNames.h"
 #include "processor/TalvekProcessor.h"
 #include "state/ProjectFile.h"
-
-namespace
-{
-juce::var object(std::initializer_list<std::pair<const char*, juce::var>> entries)
-{
-    juce::DynamicObject::Ptr o(new juce::DynamicObject());
-    for (const auto& [key, value] : entries)
-        o->setProperty(key, value);
-    return juce::var(o.get());
-}
-} // namespace
 
 juce::File TalvekEditor::projectDir()
 {
@@ -31,7 +21,7 @@ juce::File TalvekEditor::projectFile(const juce::String& name)
 
 void TalvekEditor::projectStatus(const juce::String& text, bool ok)
 {
-    send("project", object({ { "text", text }, { "ok", ok } }));
+    send("project", talvek::jsonObject({ { "text", text }, { "ok", ok } }));
 }
 
 juce::String TalvekEditor::currentProjectText()

@@ -3,6 +3,7 @@
 // hidden the event is dropped but the comparison moves on; while it is still loading nothing
 // runs, so the page gets what changed since its initialisation data once it can listen.
 #include "editor/TalvekEditor.h"
+#include "state/JsonText.h"
 
 #include "processor/TalvekProcessor.h"
 
@@ -16,13 +17,6 @@ bool levelMoved(float now, float last)
     return std::isnan(now) || std::isnan(last) || std::abs(now - last) >= 0.0005f;
 }
 
-juce::var object(std::initializer_list<std::pair<const char*, juce::var>> entries)
-{
-    juce::DynamicObject::Ptr o(new juce::DynamicObject());
-    for (const auto& [key, value] : entries)
-        o->setProperty(key, value);
-    return juce::var(o.get());
-}
 } // namespace
 
 void TalvekEditor::timerCallback()
@@ -69,7 +63,7 @@ void TalvekEditor::sendMap()
     lastMapRevision = revision;
     const juce::String learned = counter != lastLearnCounter ? processor.mapState.lastLearned : juce::String();
     lastLearnCounter = counter;
-    send("map", object({ { "map", processor.getMidiMap() }, { "learned", learned } }));
+    send("map", talvek::jsonObject({ { "map", processor.getMidiMap() }, { "learned", learned } }));
 }
 
 void TalvekEditor::sendLevels()
@@ -79,7 +73,7 @@ void TalvekEditor::sendLevels()
         return;
     lastLevelLo = lo;
     lastLevelHi = hi;
-    send("levels", object({ { "lo", double(lo) }, { "hi", double(hi) } }));
+    send("levels", talvek::jsonObject({ { "lo", double(lo) }, { "hi", double(hi) } }));
 }
 
 // Host automation, MIDI learn and the processor's own moves reach the page here. Floats are
@@ -94,6 +88,6 @@ void TalvekEditor::sendParamChanges()
         if (plain == lastPlainValues[i])
             continue;
         lastPlainValues[i] = plain;
-        send("param", object({ { "id", p->getParameterID() }, { "value", double(plain) } }));
+        send("param", talvek::jsonObject({ { "id", p->getParameterID() }, { "value", double(plain) } }));
     }
 }

@@ -89,7 +89,7 @@ int main(int argc, char** argv)
     // The small forms.
     writeBlock("state", "params.bin", chunk({}, { { "density", "0.8" }, { "root", "3" }, { "steps", "12" } }));
     writeBlock("state", "one-slot.bin",
-               chunk({ { "ui", toJsonLine(object({ { "talv.acid2", "1" } })) }, { "engine", toJsonLine(smallEngine()) } },
+               chunk({ { "ui", toJsonLine(talvek::jsonObject({ { "talv.acid2", "1" } })) }, { "engine", toJsonLine(smallEngine()) } },
                      { { "density", "0.3" }, { "chainOn", "1" } }));
     writeBlock("state", "midi.bin",
                chunk({ { "midimap", toJsonLine(smallMidiMap()) },
@@ -103,19 +103,19 @@ int main(int argc, char** argv)
     writeBlock("state", "beat.bin", chunk({ { "beat", toJsonLine(smallBeat()) } }, { { "beatOn", "1" } }));
     writeBlock("state", "old-ui-store.bin", chunk({ { "ui", toJsonLine(oldUiStore()) } }, {}));
 
-    writeText("project", "minimal.json", toJsonLine(object({ { "format", "talvek" } })));
+    writeText("project", "minimal.json", toJsonLine(talvek::jsonObject({ { "format", "talvek" } })));
     writeText("project", "small.json",
-              talvek::toJsonText(object({
+              talvek::toJsonText(talvek::jsonObject({
                   { "format", "talvek" },
-                  { "params", object({ { "density", 0.9 }, { "sound", 1 }, { "noSuchKnob", 3 }, { "cutoff", 99 } }) },
+                  { "params", talvek::jsonObject({ { "density", 0.9 }, { "sound", 1 }, { "noSuchKnob", 3 }, { "cutoff", 99 } }) },
                   { "engine", smallEngine() },
                   { "midimap", smallMidiMap() },
                   { "lfodraw", smallLfoDraw() },
                   { "rootseq", smallRootSeq() },
                   { "beat", smallBeat() },
-                  { "ui", object({ { "talv.acid2", "1" }, { "talv.theme", "paper" }, { "talv.lfo", 1 } }) },
+                  { "ui", talvek::jsonObject({ { "talv.acid2", "1" }, { "talv.theme", "paper" }, { "talv.lfo", 1 } }) },
               })));
-    writeText("project", "old-store.json", toJsonLine(object({ { "format", "talvek" }, { "store", oldUiStore() } })));
+    writeText("project", "old-store.json", toJsonLine(talvek::jsonObject({ { "format", "talvek" }, { "store", oldUiStore() } })));
 
     writeText("slot", "small-slot.json", toJsonLine(smallSlot(42)));
     writeText("slot", "small-engine.json", toJsonLine(smallEngine()));

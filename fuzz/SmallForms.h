@@ -17,14 +17,6 @@
 
 namespace talvek::fuzz
 {
-inline juce::var object(std::initializer_list<std::pair<const char*, juce::var>> props)
-{
-    auto* o = new juce::DynamicObject();
-    for (const auto& [name, value] : props)
-        o->setProperty(name, value);
-    return juce::var(o);
-}
-
 // n entries, entry i = f(i).
 template <typename F>
 juce::var list(int n, F f)
@@ -39,38 +31,38 @@ juce::var list(int n, F f)
 inline juce::var fewLatents(int step, double value)
 {
     return list(numSteps, [=](int i) {
-        return i == step ? object({ { fieldNames[0], value }, { fieldNames[3], 0.5 } }) : object({});
+        return i == step ? talvek::jsonObject({ { fieldNames[0], value }, { fieldNames[3], 0.5 } }) : talvek::jsonObject({});
     });
 }
 
 inline juce::var smallKnobs(double density)
 {
-    return object({ { knobIds[kAlgo], algoNames[2] }, { knobIds[kScale], scaleNames[1] }, { knobIds[kDensity], density },
+    return talvek::jsonObject({ { knobIds[kAlgo], algoNames[2] }, { knobIds[kScale], scaleNames[1] }, { knobIds[kDensity], density },
                     { knobIds[kSteps], 12 } });
 }
 
 inline juce::var smallSlot(int seed)
 {
-    return object({
+    return talvek::jsonObject({
         { "seed", seed },
         { "home", fewLatents(0, 0.75) },
         { "lat", fewLatents(5, 0.125) },
         { "homeKnobs", smallKnobs(0.5) },
         { "knobs", smallKnobs(0.625) },
-        { "ovr", object({ { overrideRowNames[0], list(numSteps, [](int i) { return i % 3 - 1; }) } }) },
+        { "ovr", talvek::jsonObject({ { overrideRowNames[0], list(numSteps, [](int i) { return i % 3 - 1; }) } }) },
     });
 }
 
 // An engine state object with one used slot (of eight) and a short chain through it.
 inline juce::var smallEngine()
 {
-    return object({
+    return talvek::jsonObject({
         { "seed", 7 },
         { "lock", true },
         { "bpm", 118.5 },
         { "lat", fewLatents(2, 0.875) },
         { "homeKnobs", smallKnobs(0.75) },
-        { "ovr", object({ { overrideRowNames[3], list(numSteps, [](int i) { return i % 5; }) } }) },
+        { "ovr", talvek::jsonObject({ { overrideRowNames[3], list(numSteps, [](int i) { return i % 5; }) } }) },
         { "chain", list(4, [](int i) { return i == 2 ? 9 : 1; }) },
         { "slots", list(2, [](int i) { return i == 1 ? smallSlot(42) : juce::var(); }) },
     });
@@ -79,7 +71,7 @@ inline juce::var smallEngine()
 // Three learned controls: a knob, an action on a note and a slot on a relative controller.
 inline juce::var smallMidiMap()
 {
-    return object({
+    return talvek::jsonObject({
         { keyString(74, kindAbsolute).toRawUTF8(), "k:cutoff" },
         { keyString(noteKeyBase + 36, kindAbsolute).toRawUTF8(), juce::String("a:") + actNames[1] },
         { keyString(128 + 20, kindCentred).toRawUTF8(), "s:2" },
@@ -88,10 +80,10 @@ inline juce::var smallMidiMap()
 
 inline juce::var smallMidiSetup()
 {
-    return object({
+    return talvek::jsonObject({
         { "chans", list(2, [](int i) { return i == 0 ? 0 : 40; }) },
         { "slideCc", -5 },
-        { "inputs", object({ { "A", 7 }, { "B", 9 }, { "C", 2 } }) },
+        { "inputs", talvek::jsonObject({ { "A", 7 }, { "B", 9 }, { "C", 2 } }) },
     });
 }
 
@@ -99,7 +91,7 @@ inline juce::var smallMidiSetup()
 inline juce::var smallLfoDraw()
 {
     return list(1, [](int) {
-        return object({ { "pts", list(numLfoPoints, [](int i) { return (i % 4) * 0.25 - 0.5; }) }, { "steps", true } });
+        return talvek::jsonObject({ { "pts", list(numLfoPoints, [](int i) { return (i % 4) * 0.25 - 0.5; }) }, { "steps", true } });
     });
 }
 
@@ -112,7 +104,7 @@ inline juce::var smallRootSeq()
 inline juce::var smallBeat()
 {
     const int lanes = 5;
-    const auto slot = object({
+    const auto slot = talvek::jsonObject({
         { "filled", true },
         { "pattern", 2 },
         { "seeds", list(lanes, [](int i) { return 100 + i; }) },
@@ -121,7 +113,7 @@ inline juce::var smallBeat()
         { "lat", list(lanes * beatLaneSteps, [](int i) { return (i % 4) * 0.25; }) },
         { "edits", list(lanes * beatLaneSteps, [](int i) { return i % 7 == 0 ? 1 : -1; }) },
     });
-    return object({
+    return talvek::jsonObject({
         { "seeds", list(3, [](int i) { return 11 * (i + 1); }) },
         { "edits", list(20, [](int i) { return i % 4 - 1; }) },
         { "len", list(3, [](int i) { return 16 >> i; }) },
@@ -134,10 +126,10 @@ inline juce::var smallBeat()
 // The UI store of an old state without an engine object: the engine comes from these keys.
 inline juce::var oldUiStore()
 {
-    return object({
+    return talvek::jsonObject({
         { "talv.acid2", "1" },
-        { "talv.params", toJsonLine(object({ { "seed", 99 }, { "lock", false }, { "bpm", 101 } })) },
-        { "talv.home", toJsonLine(object({ { "seed", 99 }, { "lat", fewLatents(1, 0.25) }, { "knobs", smallKnobs(0.2) } })) },
+        { "talv.params", toJsonLine(talvek::jsonObject({ { "seed", 99 }, { "lock", false }, { "bpm", 101 } })) },
+        { "talv.home", toJsonLine(talvek::jsonObject({ { "seed", 99 }, { "lat", fewLatents(1, 0.25) }, { "knobs", smallKnobs(0.2) } })) },
         { "talv.slots", toJsonLine(list(3, [](int i) { return i == 2 ? smallSlot(5) : juce::var(); })) },
     });
 }

@@ -21,6 +21,7 @@
 // {"desktop": REQUEST} for every dialog, question, reveal, trash, drag, quit and audio settings
 // the editor asks for (never filtered). The trash is performed; a drag never starts.
 #include "host/Commands.h"
+#include "state/JsonText.h"
 #include "host/Instance.h"
 #include "host/MessagePump.h"
 #include "host/Seed.h"
@@ -41,14 +42,6 @@
 
 namespace
 {
-juce::var object(std::initializer_list<std::pair<const char*, juce::var>> entries)
-{
-    juce::DynamicObject::Ptr o(new juce::DynamicObject());
-    for (const auto& [key, value] : entries)
-        o->setProperty(key, value);
-    return juce::var(o.get());
-}
-
 void printLine(const juce::var& v)
 {
     std::cout << juce::JSON::toString(v, true).toStdString() << "\n";
@@ -57,7 +50,7 @@ void printLine(const juce::var& v)
 // The desktop as this command shows it: each address a real launcher would start, as a line.
 class PrintingLauncher final : public talvek::Launcher
 {
-    void launch(const juce::String& url) override { printLine(object({ { "desktop", object({ { "open", url } }) } })); }
+    void launch(const juce::String& url) override { printLine(talvek::jsonObject({ { "desktop", talvek::jsonObject({ { "open", url } }) } })); }
 };
 
 // The window's size as a host would see it change.
@@ -66,7 +59,7 @@ class SizePrinter final : public juce::ComponentListener
     void componentMovedOrResized(juce::Component& c, bool, bool wasResized) override
     {
         if (wasResized)
-            printLine(object({ { "size", juce::Array<juce::var> { c.getWidth(), c.getHeight() } } }));
+            printLine(talvek::jsonObject({ { "size", juce::Array<juce::var> { c.getWidth(), c.getHeight() } } }));
     }
 };
 
@@ -289,7 +282,7 @@ int bridgeCommand(const Args& args)
     talvek::RecordingEmitter page(!args.has("hidden"), true);
     page.sink = [&args, &shownEvents](const juce::String& name, const juce::var& payload) {
         if (!args.has("events") || shownEvents.contains(name))
-            printLine(object({ { "event", name }, { "payload", payload } }));
+            printLine(talvek::jsonObject({ { "event", name }, { "payload", payload } }));
     };
     SizePrinter sizes;
     {
@@ -299,7 +292,7 @@ int bridgeCommand(const Args& args)
         editor.setLauncher(std::make_unique<PrintingLauncher>());
         auto recorder = std::make_unique<talvek::RecordingDesktop>();
         auto& desktop = *recorder;
-        desktop.sink = [](const juce::var& request) { printLine(object({ { "desktop", request } })); };
+        desktop.sink = [](const juce::var& request) { printLine(talvek::jsonObject({ { "desktop", request } })); };
         editor.setDesktop(std::move(recorder));
         talvek::ManualClock* manual = nullptr;
         if (startMs)
@@ -313,7 +306,7 @@ int bridgeCommand(const Args& args)
         if (args.has("site-root"))
             editor.setUpdateSiteRoot(args.get("site-root"));
         editor.addComponentListener(&sizes);
-        printLine(object({ { "init", editor.initialisationData() } }));
+        printLine(talvek::jsonObject({ { "init", editor.initialisationData() } }));
         std::cout << std::flush;
 
         BridgeRun run(*own, editor, desktop, manual, sr, block);

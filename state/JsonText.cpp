@@ -110,4 +110,11 @@ juce::String toJsonText(const juce::var& v)
     // The line end is set here, so files are the same on every platform.
     return written(v, { true, "\r\n", decimalPlaces });
 }
+juce::var jsonObject(std::initializer_list<std::pair<const char*, juce::var>> entries)
+{
+    juce::DynamicObject::Ptr o(new juce::DynamicObject());
+    for (const auto& [key, value] : entries)
+        o->setProperty(key, value);
+    return juce::var(o.get());
+}
 } // namespace talvek

@@ -30,4 +30,8 @@ juce::String toJsonLine(const juce::var& v);
 
 // Multi-line JSON with CR LF line ends, as project files hold it.
 juce::String toJsonText(const juce::var& v);
+
+// A JSON object with these properties, in this order (the events and answers the editor and the
+// host build by hand).
+juce::var jsonObject(std::initializer_list<std::pair<const char*, juce::var>> entries);
 } // namespace talvek
