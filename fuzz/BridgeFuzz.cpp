@@ -8,6 +8,7 @@
 // pairs, a few ticks with nothing new fall quiet, and the editor's end closes every gesture
 // still open.
 #include "editor/RecordingEmitter.h"
+#include "editor/RecordingDesktop.h"
 #include "editor/RecordingLauncher.h"
 #include "editor/TalvekEditor.h"
 #include "fuzz/ProcessorFuzz.h"
@@ -146,6 +147,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         TalvekEditor editor(proc, page);
         auto launcher = std::make_unique<talvek::RecordingLauncher>();
         editor.setLauncher(std::move(launcher));
+        // Dialogs, reveal, trash and drag go to the recording desktop: a fuzzed "save" must never
+        // open a real file dialog (on a machine with no display JUCE's own dialog has no screen).
+        editor.setDesktop(std::make_unique<talvek::RecordingDesktop>());
         editor.setFeedbackAddress("dev@talvek.invalid");
         editor.setUpdateSiteRoot("https://127.0.0.1/");
         checkEvents(proc, page, 0);
