@@ -4,6 +4,7 @@
 #include "state/ServiceSchedule.h"
 #include "state/ServiceThreads.h"
 #include "state/VarRead.h"
+#include "support/VarKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -15,15 +16,6 @@ namespace
 using namespace talvek::test;
 constexpr int waitMs = 30000;
 constexpr juce::int64 hour = 3600000, day = talvek::serviceDayMs;
-
-juce::StringArray keysOf(const juce::var& v)
-{
-    juce::StringArray names;
-    if (auto* o = v.getDynamicObject())
-        for (const auto& p : o->getProperties())
-            names.add(p.name.toString());
-    return names;
-}
 
 TEST(OnlineServices, FirstStartChecksAndCountsTheInstallThenWaitsItsTime)
 {

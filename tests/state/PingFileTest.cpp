@@ -4,6 +4,7 @@
 #include "state/PingFile.h"
 #include "state/VarRead.h"
 #include "support/TempDir.h"
+#include "support/VarKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 
 namespace
 {
+using talvek::test::keysOf;
 using talvek::PingFile;
 
 // Long enough that a second writer that did not wait for the lock would have finished its
@@ -25,15 +27,6 @@ constexpr auto heldFor = std::chrono::milliseconds(150);
 void writeText(const juce::File& f, const char* text)
 {
     ASSERT_TRUE(f.replaceWithText(text, false, false, nullptr));
-}
-
-juce::StringArray keysOf(const juce::var& v)
-{
-    juce::StringArray names;
-    if (auto* o = v.getDynamicObject())
-        for (const auto& p : o->getProperties())
-            names.add(p.name.toString());
-    return names;
 }
 
 juce::var fileState(const PingFile& ping)

@@ -4,6 +4,7 @@
 #include "state/JsonText.h"
 #include "state/EngineJson.h"
 #include "state/ProjectFile.h"
+#include "support/VarKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -11,15 +12,7 @@ using namespace statetest;
 
 namespace
 {
-juce::StringArray keysOf(const juce::var& v)
-{
-    juce::StringArray keys;
-    if (auto* o = v.getDynamicObject())
-        for (const auto& prop : o->getProperties())
-            keys.add(prop.name.toString());
-    return keys;
-}
-
+using talvek::test::keysOf;
 float plain(TalvekProcessor& p, const char* id)
 {
     return *p.parameters.getRawParameterValue(id);
