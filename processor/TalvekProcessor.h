@@ -23,6 +23,7 @@
 #include "midi/LearnHandshake.h"
 #include "midi/MapState.h"
 #include "midi/PortSettings.h"
+#include "processor/HardwarePorts.h"
 #include "processor/CrossfadeMemory.h"
 #include "processor/DrumSlots.h"
 #include "processor/EngineAction.h"
@@ -333,6 +334,8 @@ public:
     juce::int32 portReopenCountdown = 60; // written through atomic_ref: a state load may run off the message thread
     // Asks block processing for an all-notes-off on every used port (a voice channel changed).
     std::atomic<bool> panicRequest { false };
+    // The hardware ports the manager has open and the voices' places among them.
+    talvek::HardwarePorts ports;
 
     // The drum machine (lanes in atomics) and the drum data beside the slots.
     talvek::mod::Beat beat;
