@@ -113,3 +113,12 @@ foreach(format VST3 LV2)
     set_property(TARGET talvek_${format} APPEND PROPERTY LINK_DEPENDS ${map})
   endif()
 endforeach()
+
+# The standalone app runs under an application class of its own (app/): the command line's
+# files, the second launch's channel and the quit signals, around JUCE's window and holder.
+if(TARGET talvek_Standalone)
+  target_sources(talvek_Standalone PRIVATE
+    ${PROJECT_SOURCE_DIR}/app/StandaloneApp.cpp
+    ${PROJECT_SOURCE_DIR}/app/QuitSignals.cpp)
+  target_compile_definitions(talvek_Standalone PRIVATE JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)
+endif()

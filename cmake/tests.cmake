@@ -129,4 +129,5 @@ if(TALVEK_WITH_JUCE)
   include(cmake/pagetests.cmake)
   # The plug-in window in a real web view under a virtual display (ctest -L webview).
   include(cmake/webview.cmake)
+  include(cmake/window.cmake) # the standalone app and its window
 endif()

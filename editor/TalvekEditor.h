@@ -145,6 +145,7 @@ private:
     void checkAutosave();
     void refreshShadowSoon();
     void onWindowOp(const juce::String& op, const juce::var& payload);
+    void toggleMaximised();
     void onSlotFile(const juce::String& op, const juce::var& payload);
     void onProject(const juce::var& payload);
     void saveProjectAs(const juce::var& request);
