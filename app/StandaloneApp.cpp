@@ -4,26 +4,17 @@
 // same-user channel and exits; SIGTERM and SIGINT quit as the close button does; "audio" on the
 // page opens the holder's device settings.
 #include "app/QuitSignals.h"
+#include "app/StandaloneWindow.h"
 #include "editor/InstanceChannel.h"
 #include "editor/JuceDesktop.h"
 #include "editor/LaunchFiles.h"
 #include "editor/OpenFileHook.h"
-
-#include <juce_audio_plugin_client/detail/juce_CheckSettingMacros.h>
-#include <juce_audio_plugin_client/detail/juce_IncludeModuleHeaders.h>
-#include <juce_audio_plugin_client/detail/juce_PluginUtilities.h>
-#include <juce_audio_utils/juce_audio_utils.h>
-#include <juce_gui_extra/juce_gui_extra.h>
-
-#include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
 #include <cstdlib>
 #include <iostream>
 
 namespace
 {
-const juce::Colour windowBackground { 0xff0f1514 };
-
 class TalvekStandaloneApp final : public juce::JUCEApplication
 {
 public:
@@ -70,10 +61,7 @@ public:
             });
         }
         quitSignals = std::make_unique<talvek::QuitSignals>();
-        talvek::JuceDesktop::audioSettingsHandler() = [] {
-            if (auto* holder = juce::StandalonePluginHolder::getInstance())
-                holder->showAudioSettingsDialog();
-        };
+        talvek::JuceDesktop::audioSettingsHandler() = talvek::showStandaloneAudioSettings;
 
         if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
         {
@@ -82,7 +70,8 @@ public:
             quit();
             return;
         }
-        mainWindow = std::make_unique<juce::StandaloneFilterWindow>(getApplicationName(), windowBackground, makeHolder());
+        mainWindow = std::make_unique<talvek::StandaloneWindow>(getApplicationName(),
+                                                                talvek::makeStandaloneHolder(appProperties.getUserSettings()));
         mainWindow->setVisible(true);
         // The editor exists now, and with it the handler; each file opens in turn, later.
         for (const auto& file : files)
@@ -115,16 +104,6 @@ public:
     }
 
 private:
-    std::unique_ptr<juce::StandalonePluginHolder> makeHolder()
-    {
-        auto holder = std::make_unique<juce::StandalonePluginHolder>(appProperties.getUserSettings(), false);
-        // The input starts unmuted unless the user chose otherwise: JUCE's mute bar would push
-        // the page down, and the line input the instrument reads is off until switched on.
-        if (!appProperties.getUserSettings()->containsKey("shouldMuteInput"))
-            holder->getMuteInputValue().setValue(false);
-        return holder;
-    }
-
     void openFromAnotherLaunch(const std::vector<std::string>& paths)
     {
         if (mainWindow == nullptr)
@@ -138,7 +117,7 @@ private:
     juce::ApplicationProperties appProperties;
     std::unique_ptr<talvek::instance::Listener> listener;
     std::unique_ptr<talvek::QuitSignals> quitSignals;
-    std::unique_ptr<juce::StandaloneFilterWindow> mainWindow;
+    std::unique_ptr<talvek::StandaloneWindow> mainWindow;
 };
 } // namespace
 

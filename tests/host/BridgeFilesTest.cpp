@@ -239,3 +239,23 @@ TEST(HostBridgeFiles, AMidiSaveIsStoredRevealedAndAnswered)
     expected.add("{\"reveal\": " + juce::JSON::toString(second) + "}");
     EXPECT_EQ(desktop, expected);
 }
+
+TEST(HostBridgeFiles, TheWindowsCloseAndAudioAskTheDesktopOnlyStandalone)
+{
+    const juce::StringArray input { R"({"event": "window", "payload": {"op": "audio"}})",
+                                    R"({"event": "window", "payload": {"op": "maximize"}})",
+                                    R"({"event": "window", "payload": {"op": "close"}})" };
+    for (const bool standalone : { true, false })
+    {
+        talvek::test::TempDir home;
+        const auto r = bridge(home, input, standalone ? juce::StringArray {} : juce::StringArray { "--plain" });
+        ASSERT_EQ(r.exitCode, 0) << r.error;
+        juce::StringArray desktop;
+        for (const auto& d : r.of("desktop"))
+            desktop.add(juce::JSON::toString(d, true));
+        EXPECT_EQ(desktop, standalone ? juce::StringArray({ R"({"audioSettings": true})", R"({"quit": true})" })
+                                      : juce::StringArray())
+            << (standalone ? "standalone" : "plug-in");
+        EXPECT_TRUE(r.of("window").empty()) << "no window to maximise";
+    }
+}
