@@ -4,8 +4,8 @@
 //
 // The jobs live in files of their own: construction, the view and the window here
 // (TalvekEditor.cpp), the initialisation data (InitData.cpp), the pushes (EditorPushes.cpp), the
-// page's events (EditorHandlers.cpp) and what the project files and the standalone window will
-// fill (EditorFiles.cpp).
+// page's events (EditorHandlers.cpp), the standalone window (EditorWindow.cpp) and the files
+// (EditorProjects.cpp, EditorLibrary.cpp, EditorMidi.cpp, EditorFiles.cpp).
 
 #include "editor/Clock.h"
 #include "editor/Desktop.h"

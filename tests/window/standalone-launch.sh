@@ -3,7 +3,8 @@
 # its files (a relative path and a file:// URI) to the running app and exits 0, and the running
 # app imports them in order; a launch with no files only brings the window forward; too many
 # files are refused whole; SIGTERM ends the app with exit code 0 after its last save; a socket
-# left by an app that was killed is replaced by the next launch, and SIGINT ends that one too.
+# left by an app that was killed is replaced by the next launch, which opens the file on its own
+# command line, and SIGINT ends that one too.
 # usage: standalone-launch.sh APP   (run by scripts/with-display.sh)
 set -euo pipefail
 app=$1
@@ -84,7 +85,8 @@ wait "$killed" 2>/dev/null || true
 [[ -S $socket ]] || fail "a killed app's socket should stay (to be found stale)"
 accepts() { python3 -c 'import socket, sys; socket.socket(socket.AF_UNIX).connect(sys.argv[1])' "$socket" 2>/dev/null; }
 accepts && fail "the killed app's socket still accepts connections"
-"$app" >"$home/fourth.log" 2>&1 &
+# This one is also given a file on its own command line, opened once its window is there.
+(cd "$home/elsewhere" && exec "$app" Song.talvek >"$home/fourth.log" 2>&1) &
 fourth=$!
 pids+=("$fourth")
 # Not a launch to probe it: one started before the fourth listens would replace the socket itself.
@@ -92,6 +94,7 @@ waitFor accepts || fail "the stale socket was not replaced"
 code=$(launch)
 [[ $code == 0 ]] || fail "a launch to the app that replaced the stale socket exited $code"
 running "$fourth" || fail "the app after a stale socket ended"
+waitFor "[[ -f '$lib/Song 2.talvek' ]]" || fail "the file on the command line was not imported (as Song 2)"
 kill -INT "$fourth"
 code=0
 timeout 30 tail --pid="$fourth" -f /dev/null || fail "SIGINT: the app did not end in 30 s"
