@@ -42,16 +42,8 @@ public:
             std::vector<std::string> paths;
             for (const auto& file : files)
                 paths.push_back(file.getFullPathName().toStdString());
-            const auto handed = talvek::instance::handOver(*socket, paths);
-            if (handed != talvek::instance::HandOver::noInstance)
-            {
-                if (handed == talvek::instance::HandOver::dropped)
-                    std::cerr << "TALVEK is running already and did not take these files (at most "
-                              << talvek::instance::maxPaths << ")\n";
-                setApplicationReturnValue(handed == talvek::instance::HandOver::delivered ? 0 : 1);
-                quit();
+            if (handedOver(*socket, paths))
                 return;
-            }
             // The listening thread only posts; what the paths do happens here, in order.
             listener = talvek::instance::Listener::start(*socket, [](std::vector<std::string> received) {
                 juce::MessageManager::callAsync([received = std::move(received)] {
@@ -59,6 +51,9 @@ public:
                         app->openFromAnotherLaunch(received);
                 });
             });
+            // Another launch that started at the same moment may have taken the socket first.
+            if (listener == nullptr && handedOver(*socket, paths))
+                return;
         }
         quitSignals = std::make_unique<talvek::QuitSignals>();
         talvek::JuceDesktop::audioSettingsHandler() = talvek::showStandaloneAudioSettings;
@@ -104,6 +99,20 @@ public:
     }
 
 private:
+    // Whether an app already running took (or refused) paths; this launch then ends.
+    bool handedOver(const std::string& socket, const std::vector<std::string>& paths)
+    {
+        const auto handed = talvek::instance::handOver(socket, paths);
+        if (handed == talvek::instance::HandOver::noInstance)
+            return false;
+        if (handed == talvek::instance::HandOver::dropped)
+            std::cerr << "TALVEK is running already and did not take these files (at most "
+                      << talvek::instance::maxPaths << ")\n";
+        setApplicationReturnValue(handed == talvek::instance::HandOver::delivered ? 0 : 1);
+        quit();
+        return true;
+    }
+
     void openFromAnotherLaunch(const std::vector<std::string>& paths)
     {
         if (mainWindow == nullptr)

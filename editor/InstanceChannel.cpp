@@ -136,7 +136,7 @@ std::optional<std::string> socketPath(const char* runtimeDir)
         || (st.st_mode & 07777) != 0700)
         return std::nullopt;
     auto path = folder + "/instance";
-    if (!addressOf(path))
+    if (!addressOf(path + "." + std::string(10, '0'))) // room for the listener's temporary name
         return std::nullopt;
     return path;
 }
@@ -187,32 +187,41 @@ struct Listener::Thread
 
 std::unique_ptr<Listener> Listener::start(const std::string& path, Received received)
 {
-    const auto address = addressOf(path);
-    if (!address)
+    // Made under a name of its own and listening before it is linked into place, so another
+    // launch never finds a socket that is not listening yet and takes it for a stale one; the
+    // link fails when the name is taken, so two launches at once never both own it.
+    const auto temporary = path + "." + std::to_string(::getpid());
+    const auto address = addressOf(temporary);
+    if (!address || !addressOf(path))
         return nullptr;
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0)
-    {
-        if (!S_ISSOCK(st.st_mode))
-            return nullptr; // not ours to remove
-        if (const int other = connectTo(path); other >= 0)
-        {
-            ::close(other);
-            return nullptr; // another instance listens there
-        }
-        else if (errno != ECONNREFUSED)
-            return nullptr;
-        ::unlink(path.c_str()); // stale: its app is gone
-    }
+    ::unlink(temporary.c_str());
     Fd s(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (s.fd < 0 || ::bind(s.fd, reinterpret_cast<const sockaddr*>(&*address), sizeof(*address)) != 0)
         return nullptr;
-    ::chmod(path.c_str(), 0600);
-    if (::listen(s.fd, 8) != 0)
+    const bool listening = ::chmod(temporary.c_str(), 0600) == 0 && ::listen(s.fd, 8) == 0;
+    bool placed = false;
+    for (int attempt = 0; listening && !placed && attempt < 2; ++attempt)
     {
-        ::unlink(path.c_str());
-        return nullptr;
+        if (::link(temporary.c_str(), path.c_str()) == 0)
+        {
+            placed = true;
+            break;
+        }
+        struct stat st {};
+        if (errno != EEXIST || ::lstat(path.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode))
+            break; // not ours to remove
+        if (const int other = connectTo(path); other >= 0)
+        {
+            ::close(other);
+            break; // another instance listens there
+        }
+        if (errno != ECONNREFUSED)
+            break;
+        ::unlink(path.c_str()); // stale: its app is gone
     }
+    ::unlink(temporary.c_str());
+    if (!placed)
+        return nullptr;
     return std::unique_ptr<Listener>(new Listener(path, s.release(), std::move(received)));
 }
 

@@ -4,7 +4,7 @@
 # app imports them in order; a launch with no files only brings the window forward; too many
 # files are refused whole; SIGTERM ends the app with exit code 0 after its last save; a socket
 # left by an app that was killed is replaced by the next launch, which opens the file on its own
-# command line, and SIGINT ends that one too.
+# command line, and SIGINT ends that one too; of two launches at the same moment one runs.
 # usage: standalone-launch.sh APP   (run by scripts/with-display.sh)
 set -euo pipefail
 app=$1
@@ -100,6 +100,28 @@ code=0
 timeout 30 tail --pid="$fourth" -f /dev/null || fail "SIGINT: the app did not end in 30 s"
 wait "$fourth" || code=$?
 [[ $code == 0 ]] || fail "SIGINT: exit code $code"
+
+# Two launches at the same moment: one runs, the other hands over to it and exits 0.
+[[ ! -e $socket ]] || fail "the socket stayed after SIGINT"
+"$app" >"$home/twin1.log" 2>&1 &
+twin1=$!
+"$app" >"$home/twin2.log" 2>&1 &
+twin2=$!
+pids+=("$twin1" "$twin2")
+waitFor "! running $twin1 || ! running $twin2" || fail "two launches at once both run"
+sleep 2
+if running "$twin1" && ! running "$twin2"; then ended=$twin2 left=$twin1
+elif running "$twin2" && ! running "$twin1"; then ended=$twin1 left=$twin2
+else ended= left=; fail "two launches at once: not exactly one left running"
+fi
+if [[ -n $ended ]]; then
+  code=0
+  wait "$ended" || code=$?
+  [[ $code == 0 ]] || fail "the twin that handed over exited $code"
+  accepts || fail "the twin left running does not listen"
+  kill -TERM "$left"
+  timeout 30 tail --pid="$left" -f /dev/null || fail "the twin left did not end on SIGTERM"
+fi
 
 if ((failures > 0)); then
   echo "--- first app"; tail -20 "$home/first.log"
