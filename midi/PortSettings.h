@@ -5,7 +5,8 @@
 // The names are handed over under portNamesLock (a host may load state on any thread). The
 // voice channels and the slide controller are read by the audio thread while a state load may
 // write them from the host's thread: writers and off-thread readers go through atomic_ref. The
-// input lists are read and written only under inFilterLock.
+// input lists are read and written only under inFilterLock; the standalone app's input filter
+// reads them on the MIDI input thread (processor/InFilter.h).
 
 #include <juce_core/juce_core.h>
 

@@ -49,8 +49,8 @@ void TalvekProcessor::setSlideCc(int cc)
 
 void TalvekProcessor::setInputFilter(const juce::String& name, int mask)
 {
-    // Only the message thread and state loads take this lock, never the audio thread, so the
-    // lists may grow while it is held.
+    // Besides the message thread and state loads only the app's input filter takes this lock,
+    // on the MIDI input thread and never the audio thread, so the lists may grow while it is held.
     const juce::SpinLock::ScopedLockType lock(portSettings.inFilterLock);
     talvek::setInputMask(portSettings.inputNames, portSettings.inputMasks, name, mask);
 }

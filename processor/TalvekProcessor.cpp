@@ -1,6 +1,7 @@
 #include "processor/TalvekProcessor.h"
 
 #include "processor/EditorFactory.h"
+#include "processor/InFilter.h"
 
 #include "engine/PerfMacros.h"
 
@@ -72,6 +73,8 @@ TalvekProcessor::~TalvekProcessor()
 {
     offThreadLock = lockMessageThreadIfElsewhere();
     stopTimer();
+    // The app's inputs go back to its player before the settings the filter reads are gone.
+    inFilter.reset();
     // The device's ports go before anything they call into, and the owner slot must never
     // point at a destroyed instance.
     lpPorts.closePorts();
@@ -174,6 +177,7 @@ juce::AudioProcessorEditor* TalvekProcessor::createEditor()
 void TalvekProcessor::timerCallback()
 {
     runServices();
+    findStandaloneInputs();
     housekeeping.crossfadeSlots();
     housekeeping.publishKnobs();
     housekeeping.applyPendingValues();

@@ -55,6 +55,12 @@ namespace talvek
 struct BeatImage;
 }
 
+namespace juce
+{
+class AudioDeviceManager;
+class MidiInputCallback;
+} // namespace juce
+
 class TalvekProcessor : public juce::AudioProcessor, public juce::ChangeBroadcaster, public juce::Timer
 {
 public:
@@ -163,6 +169,11 @@ public:
     void setVoiceChannel(int voice, int channel);             // voices 0..3; channel 1..16
     void setSlideCc(int cc);                                  // -1 none, else 0..127
     void setInputFilter(const juce::String& name, int mask);  // mask 0..7; 7 passes everything
+    // Puts the input filter in front of player, which hears every enabled input of manager;
+    // nothing when a filter is already in place. The timer does this for JUCE's standalone
+    // holder (processor/StandaloneInputs.cpp); an app of its own may call it for its player.
+    // Message thread; manager and player outlive this processor.
+    void filterInputs(juce::AudioDeviceManager& manager, juce::MidiInputCallback& player);
 
     // Index of a parameter id in paramList, or -1; the id at an index, "" beyond the list.
     int paramIndex(const juce::String& id) const;
@@ -336,6 +347,10 @@ public:
     std::atomic<bool> panicRequest { false };
     // The hardware ports the manager has open and the voices' places among them.
     talvek::HardwarePorts ports;
+    // The standalone app's input filter (processor/InFilter.h), in front of the app's player
+    // from the first timer tick that finds the app playing this instance; empty elsewhere.
+    class InFilter;
+    std::unique_ptr<InFilter> inFilter;
 
     // The drum machine (lanes in atomics) and the drum data beside the slots.
     talvek::mod::Beat beat;
@@ -392,6 +407,8 @@ private:
     // update check.
     void makeServices();
     void runServices();
+    // The timer's look for the standalone holder's player (processor/StandaloneInputs.cpp).
+    void findStandaloneInputs();
 
     // Stages of processBlock before the engine lock (processor/BlockProcess.cpp).
     void readClockInput(const juce::MidiBuffer& in, int clockMode);
