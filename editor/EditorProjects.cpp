@@ -71,9 +71,7 @@ void TalvekEditor::saveProjectAs(const juce::var& request)
                      // The dialog asked about the name it was given; the fixed name is asked here.
                      if (file != chosen && file.exists())
                      {
-                         desktop->askReplace(juce::String(juce::CharPointer_UTF8("\xe2\x80\x9c")) + file.getFileName()
-                                                 + juce::String(juce::CharPointer_UTF8("\xe2\x80\x9d"))
-                                                 + " already exists. Replace it?",
+                         desktop->askReplace(talvek::replaceQuestion(file),
                                              [editor = juce::Component::SafePointer<TalvekEditor>(this), file, text](bool replace) {
                                                  if (editor != nullptr && replace)
                                                      editor->writeProjectTo(file, text);

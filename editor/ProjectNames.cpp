@@ -40,7 +40,18 @@ juce::String suggestedProjectFileName(const juce::String& name)
 
 juce::File withProjectExtension(const juce::File& file)
 {
-    return file.hasFileExtension(projectExtension) ? file : file.withFileExtension(projectExtension);
+    return withExtension(file, projectExtension);
+}
+
+juce::File withExtension(const juce::File& file, const char* extension)
+{
+    return file.hasFileExtension(extension) ? file : file.withFileExtension(extension);
+}
+
+juce::String replaceQuestion(const juce::File& file)
+{
+    return juce::String(juce::CharPointer_UTF8("\xe2\x80\x9c")) + file.getFileName()
+         + juce::String(juce::CharPointer_UTF8("\xe2\x80\x9d")) + " already exists. Replace it?";
 }
 
 bool sameFileOnDisk(const juce::File& a, const juce::File& b)

@@ -21,6 +21,12 @@ juce::String suggestedProjectFileName(const juce::String& name);
 
 // file with ".talvek" as its extension unless it already has it in any letter case.
 juce::File withProjectExtension(const juce::File& file);
+// file with extension (".talvekslot") in place of its own unless it has it in any letter case.
+juce::File withExtension(const juce::File& file, const char* extension);
+
+// The question asked before a file the dialog did not warn about is replaced:
+// "“song.talvek” already exists. Replace it?"
+juce::String replaceQuestion(const juce::File& file);
 
 // Whether a and b are the same file on disk (one inode), as two names can be on a folder that
 // ignores letter case.

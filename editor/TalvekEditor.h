@@ -110,6 +110,8 @@ public:
     // "TALVEK"; a project's file is its name + ".talvek" there.
     static juce::File projectDir();
     static juce::File projectFile(const juce::String& name);
+    // Where recordings go: the product folder's "Recordings".
+    static juce::File recordingsFolder();
     // The cleaned name, "Untitled" when empty, with " 2", " 3" ... until no file has its name.
     juce::String uniqueProjectName(const juce::String& name);
     // The open library project's name; empty outside the library.
@@ -147,6 +149,11 @@ private:
     void onWindowOp(const juce::String& op, const juce::var& payload);
     void toggleMaximised();
     void onSlotFile(const juce::String& op, const juce::var& payload);
+    void exportSlot(const juce::var& payload);
+    void importSlot(const juce::var& payload);
+    void writeSlotTo(const juce::File& file, const juce::String& text);
+    void slotStatus(const juce::String& text, bool ok);
+    void startRecording();
     void onProject(const juce::var& payload);
     void saveProjectAs(const juce::var& request);
     void openProjectFile();

@@ -219,6 +219,7 @@ private:
             buffer.clear();
             midi.clear();
             proc.processBlock(buffer, midi);
+            keepUpWithRecorder(n);
             done += n;
             rendered += n;
             clockMs += double(n) * 1000.0 / sr;
@@ -231,6 +232,22 @@ private:
         return {};
     }
 
+    // Rendering runs far faster than real time, which the recorder's buffer is sized for: each
+    // half buffer rendered waits for its thread to write it out, so a recording drops nothing.
+    void keepUpWithRecorder(int frames)
+    {
+        if (!proc.recorder.isActive())
+        {
+            sinceDrain = 0;
+            return;
+        }
+        if ((sinceDrain += frames) >= proc.recorder.getBufferFrames() / 2 - block)
+        {
+            proc.recorder.waitUntilDrained(10000);
+            sinceDrain = 0;
+        }
+    }
+
     TalvekProcessor& proc;
     TalvekEditor& editor;
     talvek::RecordingDesktop& desktop;
@@ -239,6 +256,7 @@ private:
     const int block;
     double clockMs = 0.0;
     juce::int64 rendered = 0, housekeepingTicks = 1, editorTicks = 1;
+    juce::int64 sinceDrain = 0;
 };
 } // namespace
 

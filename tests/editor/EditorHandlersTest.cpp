@@ -188,8 +188,8 @@ TEST(EditorAction, EveryActionIsFollowedByTheEngineViewWhenItChanged)
     rig.editor->onActionEvent(obj({ { "op", "regen" } }));
     EXPECT_EQ(rig.sentNames(), (std::vector<std::string> { "engine" }));
     rig.editor->onActionEvent(obj({ { "op", "noSuchOp" } }));
-    rig.editor->onActionEvent(obj({ { "op", "slotExport" } }));
-    EXPECT_TRUE(rig.sentNames().empty());
+    rig.editor->onActionEvent(obj({ { "op", "slotExport" } })); // slot 1 is empty: its status only
+    EXPECT_EQ(rig.sentNames(), (std::vector<std::string> { "slotfile" }));
 }
 
 TEST(EditorLearn, ClearRemovesEveryBindingOfTheTargetAndSendsOneMap)

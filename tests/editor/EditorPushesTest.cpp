@@ -47,24 +47,26 @@ TEST(EditorInitData, KeysInOrderWithEveryRangedParameter)
     }
 }
 
-TEST(EditorTick, FirstTickSendsOnlyTheLevels)
+TEST(EditorTick, FirstTickSendsOnlyTheLevelsAndTheIdleRecorder)
 {
     EditorRig rig;
     rig.tick();
-    // The levels cache starts at -1, so they go once; the page already holds the rest.
-    EXPECT_EQ(rig.sentNames(), (std::vector<std::string> { "levels" }));
+    // The levels cache starts at -1 and the recording time at -2, so they go once ("sec" -1,
+    // nothing recording); the page already holds the rest.
+    EXPECT_EQ(rig.sentNames(), (std::vector<std::string> { "levels", "record" }));
+    EXPECT_EQ(juce::JSON::toString(rig.page.payloadsOf("record")[0], true), R"({"sec": -1})");
     rig.tick();
     EXPECT_TRUE(rig.sentNames().empty());
 }
 
-TEST(EditorTick, OrderIsEngineMapLevelsParams)
+TEST(EditorTick, OrderIsEngineMapLevelsRecordParams)
 {
     EditorRig rig;
     rig.proc->handleAction(editortest::obj({ { "op", "regen" } }));
     rig.proc->mapState.mapRevision.fetch_add(1);
     editortest::hostSets(rig.param("density"), 0.25f);
     rig.tick();
-    EXPECT_EQ(rig.sentNames(), (std::vector<std::string> { "engine", "map", "levels", "param" }));
+    EXPECT_EQ(rig.sentNames(), (std::vector<std::string> { "engine", "map", "levels", "record", "param" }));
 }
 
 TEST(EditorTick, HostAutomationGivesOneParamOnTheNextTick)
@@ -151,7 +153,7 @@ TEST(EditorState, WhileHiddenNothingGoesAndALaterTickDoesNotResend)
     // The "state" was built all the same, and its picture is what the page is taken to hold.
     rig.page.visible = true;
     rig.tick();
-    EXPECT_EQ(rig.sentNames(), (std::vector<std::string> { "levels" }));
+    EXPECT_EQ(rig.sentNames(), (std::vector<std::string> { "levels", "record" }));
 }
 
 TEST(EditorState, BeforeThePageLoadsNothingGoesAndOneStateFollowsTheLoad)
@@ -164,7 +166,7 @@ TEST(EditorState, BeforeThePageLoadsNothingGoesAndOneStateFollowsTheLoad)
     rig.page.finishLoading();
     EXPECT_EQ(rig.sentNames(), (std::vector<std::string> { "state" }));
     rig.tick();
-    EXPECT_EQ(rig.sentNames(), (std::vector<std::string> { "levels" }));
+    EXPECT_EQ(rig.sentNames(), (std::vector<std::string> { "levels", "record" }));
 }
 
 TEST(EditorState, WhatChangedWhileLoadingGoesOnceThePageListens)
@@ -177,7 +179,7 @@ TEST(EditorState, WhatChangedWhileLoadingGoesOnceThePageListens)
     rig.page.finishLoading(); // no change message came: no "state"
     rig.tick();
     // The knob shows in the engine view as well.
-    EXPECT_EQ(rig.sentNames(), (std::vector<std::string> { "engine", "map", "levels", "param" }));
+    EXPECT_EQ(rig.sentNames(), (std::vector<std::string> { "engine", "map", "levels", "record", "param" }));
     EXPECT_EQ(rig.page.payloadsOf("param")[0]["id"].toString(), "density");
 }
 

@@ -68,7 +68,7 @@ TEST(HostBridge, StartsWithTheInitialisationDataAndTicksOnlyWhatChanged)
 {
     const auto r = bridge({ R"({"ticks": 2})", R"({"event": "action", "payload": {"op": "regen"}})", R"({"ticks": 1})" });
     ASSERT_EQ(r.exitCode, 0) << r.error;
-    EXPECT_EQ(kinds(r), juce::StringArray({ "init", "event levels", "event engine" }));
+    EXPECT_EQ(kinds(r), juce::StringArray({ "init", "event levels", "event record", "event engine" }));
     const auto& init = r.lines[0]["init"];
     for (const char* key : { "params", "store", "standalone", "library", "build", "engine", "midimap" })
         EXPECT_TRUE(init.hasProperty(key)) << key;
@@ -109,7 +109,7 @@ TEST(HostBridge, SizeLinesFollowTheWindowAndAHiddenPageGetsNothing)
                                     R"({"event": "window", "payload": {"op": "size", "view": "full"}})", R"({"ticks": 3})" };
     const auto shown = bridge(input);
     ASSERT_EQ(shown.exitCode, 0) << shown.error;
-    EXPECT_EQ(kinds(shown), juce::StringArray({ "init", "size", "size", "event levels" }));
+    EXPECT_EQ(kinds(shown), juce::StringArray({ "init", "size", "size", "event levels", "event record" }));
     EXPECT_EQ(juce::JSON::toString(shown.lines[1]["size"], true), "[1120, 616]");
     EXPECT_EQ(juce::JSON::toString(shown.lines[2]["size"], true), "[1120, 700]");
     const auto hidden = bridge(input, { "--hidden" });
@@ -191,7 +191,7 @@ TEST(HostBridge, AStartStateIsWhatTheInitialisationDataShowsAndSendsNoState)
     const auto r = bridge({ R"({"ticks": 1})" }, { "--project", project.getFullPathName() });
     ASSERT_EQ(r.exitCode, 0) << r.error;
     // The load's change message came before the page: the editor starts from it, once.
-    EXPECT_EQ(kinds(r), juce::StringArray({ "init", "event levels" }));
+    EXPECT_EQ(kinds(r), juce::StringArray({ "init", "event levels", "event record" }));
     EXPECT_EQ(juce::int64(r.lines[0]["init"]["engine"]["seed"]), juce::int64(saved["engine"]["seed"]));
     EXPECT_EQ(juce::int64(bridge({}, { "--seed", "4242" }).lines.at(0)["init"]["engine"]["seed"]), 4242);
 }
