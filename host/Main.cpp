@@ -6,6 +6,7 @@
 #include <juce_events/juce_events.h>
 
 #include <algorithm>
+#include <csignal>
 #include <iostream>
 #include <string_view>
 
@@ -203,6 +204,9 @@ std::vector<CommandRules> commandRules()
 
 int main(int argc, char** argv)
 {
+    // A full disk, or a file-size limit, is a write that fails and says so, not the end of the
+    // process: renders, saves and recordings report it and leave valid files.
+    std::signal(SIGXFSZ, SIG_IGN);
     // The whole line or nothing: with other words it would be a command's option, which none takes.
     if (argc == 2 && std::string_view(argv[1]) == "--version")
     {
