@@ -7,7 +7,8 @@
 // Input lines: {"event": NAME, "payload": OBJECT} to the handler of NAME; {"ticks": N}, N editor
 // ticks, each after two housekeeping ticks and 1000/30 ms of the view's clock; {"render":
 // SECONDS}, that much audio in blocks of --block, with both timers at their rates of rendered
-// time (a recording gets every frame: rendering waits for the recorder's thread); {"automate": {"id": ID, "value": PLAIN}}, the host setting a parameter to a plain value
+// time (a recording gets every frame: rendering waits for the recorder's thread);
+// {"automate": {"id": ID, "value": PLAIN}}, the host setting a parameter to a plain value
 // (clamped into its range), as host automation does: no gesture, no notice back to the host.
 // The file side: {"advance": MS} moves the clock without ticks; {"dialog": PATH} answers the
 // open file dialog with that file (or a location with a scheme), {"dialog": null} cancels it,
