@@ -1,6 +1,7 @@
 // The standalone library's autosave check, the one editor tick a second that serialises the
 // whole project: with nothing changed, with a change not yet due, and with a change that is
-// written. Full state: eight slots, every drum slot, a regenerated pattern. The time of the
+// written. Full state: eight slots, every drum slot, a regenerated pattern, a MIDI map with
+// every one of its 4096 keys bound, both LFO shapes drawn and a root sequence. The time of the
 // tick that runs the check, on a clock that moves only when told; HOME is a fresh folder.
 #include <benchmark/benchmark.h>
 
@@ -8,11 +9,14 @@
 #include "editor/RecordingDesktop.h"
 #include "editor/RecordingEmitter.h"
 #include "editor/TalvekEditor.h"
+#include "midi/MappedCodes.h"
 #include "processor/TalvekProcessor.h"
 #include "state/ProjectFile.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -54,6 +58,10 @@ struct Library
                 b.rat.fill(1);
             }
         }
+        fillMidiMap();
+        drawLfos();
+        proc->applyRootSeq({ 0, 5, 7, 3, 10, -1, 9, 4 });
+
         page.sink = [](const juce::String&, const juce::var&) {};
         editor = std::make_unique<TalvekEditor>(*proc, page);
         editor->stopTimer();
@@ -63,6 +71,38 @@ struct Library
         editor->setClock(std::move(c));
         for (int i = 0; i < 60; ++i)
             editor->timerCallback();
+    }
+
+    // Every key bound, the targets taken in turn: each parameter, action and slot.
+    void fillMidiMap()
+    {
+        std::vector<int> targets;
+        for (int p = 0; p < juce::jmin(proc->paramList.size(), talvek::actionBase); ++p)
+            targets.push_back(p);
+        for (int a = 0; a < talvek::numActions; ++a)
+            targets.push_back(talvek::actionBase + a);
+        for (int s = 0; s < talvek::numMappedSlots; ++s)
+            targets.push_back(talvek::slotBase + s);
+        for (int key = 0; key < talvek::mapKeys; ++key)
+            proc->mapState.midiMap[size_t(key)].store(targets[size_t(key) % targets.size()]);
+        proc->mapState.mapRevision.fetch_add(1);
+    }
+
+    // Both shapes drawn point by point, LFO 2 in steps.
+    void drawLfos()
+    {
+        juce::Array<juce::var> shapes;
+        for (int lfo = 0; lfo < 2; ++lfo)
+        {
+            juce::Array<juce::var> pts;
+            for (int i = 0; i < 16; ++i)
+                pts.add(std::sin(0.7 * i + lfo) * 0.9137);
+            juce::DynamicObject::Ptr shape(new juce::DynamicObject());
+            shape->setProperty("pts", pts);
+            shape->setProperty("steps", lfo == 1);
+            shapes.add(juce::var(shape.get()));
+        }
+        proc->setLfoDraw(shapes);
     }
 
     void change()
@@ -125,4 +165,14 @@ void BM_ProjectTextAlone(benchmark::State& state)
         benchmark::DoNotOptimize(talvek::projectToText(library.proc->getProject()));
 }
 BENCHMARK(BM_ProjectTextAlone)->Unit(benchmark::kMillisecond);
+
+// Where much of the project text's time goes with every key bound: the map object, one
+// property per key.
+void BM_MidiMapObjectAlone(benchmark::State& state)
+{
+    static Library library;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(library.proc->getMidiMap());
+}
+BENCHMARK(BM_MidiMapObjectAlone)->Unit(benchmark::kMillisecond);
 } // namespace
