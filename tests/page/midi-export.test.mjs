@@ -5,6 +5,9 @@
 // stores the file under a time-stamped name and answers with it; only then is it said to be saved.
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
+import { readdirSync, readFileSync } from "node:fs";
+import { homedir } from "node:os";
+import { join } from "node:path";
 import { launchBrowser } from "./harness/browser.mjs";
 import { initData, initWithStore } from "./harness/native.mjs";
 import { openPage } from "./harness/session.mjs";
@@ -140,5 +143,12 @@ test("live: the editor's side stores the file, answers with its name, and only t
   const stem = file.name.replace(/\.mid$/i, "");
   assert.deepEqual(live.named("native", "midi").map((e) => e.payload), [{ ok: true, text: `${stem} 120000.mid` }]);
   assert.equal(await live.page.textContent("#status"), file.name + " saved to Music/TALVEK.");
+  // The file is in Music/TALVEK under the bridge's own HOME, never the user's, and holds
+  // exactly the bytes the page built.
+  const home = live.bridge.dir;
+  assert.notEqual(home, homedir());
+  const folder = join(home, "Music", "TALVEK");
+  assert.ok(readdirSync(folder).includes(`${stem} 120000.mid`), readdirSync(folder).join(", "));
+  assert.deepEqual(readFileSync(join(folder, `${stem} 120000.mid`)), Buffer.from(file.data, "base64"));
   await live.close();
 });
