@@ -188,8 +188,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 page.events.clear();
         }
     }
-    // The editor is gone: every gesture the page began has been ended.
+    // The editor is gone: every gesture the page began has been ended. A recording it started is
+    // kept on disk; the next input starts without the takes, or each start would look past more.
     check(!gestures.anyOpen());
+    check(!proc.recorder.isActive());
+    TalvekEditor::recordingsFolder().deleteRecursively();
     proc.removeListener(&gestures);
     return 0;
 }
