@@ -1,5 +1,6 @@
 // The WAV recorder: what reaches the file, the frame limit, dropped blocks and the header.
 #include "processor/Recorder.h"
+#include "support/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -286,4 +287,46 @@ TEST_F(RecorderFiles, StartAndStopWhileTheAudioThreadFeeds)
         EXPECT_EQ(reader->bitsPerSample, 24u);
         EXPECT_EQ(reader->lengthInSamples % 256, 0); // whole blocks only
     }
+}
+
+TEST_F(RecorderFiles, ADiskThatFillsStopsTheTakingAndLeavesTheWholeFramesItTookAsAValidFile)
+{
+    const auto block = ramp(480, 0.5f);
+    {
+        // Room for the header and 1000 frames and a half: the disk refuses the write that
+        // crosses it, after taking what fitted of it.
+        const talvek::test::FileSizeLimit full(104 + 1000 * 6 + 3);
+        ASSERT_TRUE(recorder.start(file, 48000.0, 32768));
+        EXPECT_EQ(recorder.getHeaderBytes(), 104);
+        for (int b = 0; b < 100 && !recorder.hasWriteFailed(); ++b)
+        {
+            recorder.feed(block.data(), block.data(), 480);
+            recorder.waitUntilDrained(10000);
+        }
+        EXPECT_TRUE(recorder.hasWriteFailed());
+        const auto counted = recorder.getFramesWritten();
+        recorder.feed(block.data(), block.data(), 480); // taken no more
+        EXPECT_EQ(recorder.getFramesWritten(), counted);
+        EXPECT_EQ(recorder.stop(), file);
+    }
+    EXPECT_TRUE(recorder.hasWriteFailed()); // the finished take's outcome, until the next start
+    EXPECT_EQ(file.getSize(), 104 + 1000 * 6);
+    auto reader = openReader();
+    ASSERT_NE(reader, nullptr);
+    ASSERT_EQ(reader->lengthInSamples, 1000);
+    juce::AudioBuffer<float> back(2, 1000);
+    reader->read(&back, 0, 1000, 0, true, true);
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_NEAR(back.getSample(0, i), block[size_t(i % 480)], 1e-6) << i;
+}
+
+TEST_F(RecorderFiles, AStartWhoseHeaderDoesNotReachTheDiskLeavesNoFile)
+{
+    file.deleteFile();
+    {
+        const talvek::test::FileSizeLimit full(50);
+        EXPECT_FALSE(recorder.start(file, 48000.0));
+    }
+    EXPECT_FALSE(recorder.isActive());
+    EXPECT_FALSE(file.exists());
 }
