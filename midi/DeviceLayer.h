@@ -45,6 +45,12 @@ public:
     virtual bool sendTimed(const juce::MidiBuffer& messages, double startMs, double sampleRate) noexcept = 0;
     // False once the device has gone; sends are still taken and go nowhere.
     virtual bool alive() const noexcept = 0;
+    // Throws away every message sent and not yet passed to the device, timed ones due later
+    // included; what is sent after it returns goes out as usual. For the sender about to close a
+    // port that played notes: a note-on still waiting must not sound after the last note-off.
+    // Called by the port's one producer, between its sends. A port that keeps nothing waiting
+    // has nothing to drop.
+    virtual void dropPending() {}
 
 private:
     MidiPortInfo portInfo;

@@ -46,4 +46,11 @@ void MidiSendSchedule::flush()
             return;
     }
 }
+void MidiSendSchedule::discard()
+{
+    while (ring.front() != nullptr)
+        ring.pop();
+    waiting.clear();
+    waitingBytes = 0;
+}
 } // namespace talvek

@@ -26,6 +26,8 @@ public:
     double pump(double nowMs);
     // Delivers everything, the timed messages in their order, whatever their time.
     void flush();
+    // Delivers nothing: what waits here and in the ring is thrown away.
+    void discard();
 
     static constexpr double never = std::numeric_limits<double>::infinity();
 

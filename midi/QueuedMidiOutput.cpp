@@ -29,11 +29,26 @@ void QueuedMidiOutput::stopSending()
     thread.join();
 }
 
+void QueuedMidiOutput::dropPending()
+{
+    if (!thread.joinable())
+        return;
+    const juce::uint32 ticket = dropsAsked.fetch_add(1, std::memory_order_acq_rel) + 1;
+    while (dropsDone.load(std::memory_order_acquire) != ticket)
+        std::this_thread::yield();
+}
+
 void QueuedMidiOutput::run()
 {
     juce::Thread::setCurrentThreadName("TALVEK MIDI out");
     while (!stopping.load(std::memory_order_acquire))
     {
+        // Everything the asker sent before asking is in the ring by now.
+        if (const auto asked = dropsAsked.load(std::memory_order_acquire); asked != dropsDone.load(std::memory_order_relaxed))
+        {
+            schedule.discard();
+            dropsDone.store(asked, std::memory_order_release);
+        }
         const double now = clock();
         const double next = schedule.pump(now);
         const double waitMs = juce::jlimit(0.0, pollMs, next - now);

@@ -30,6 +30,9 @@ public:
         return ring.push(messages, true, startMs, sampleRate);
     }
     bool alive() const noexcept override { return live.load(std::memory_order_acquire); }
+    // The sending thread does the dropping (it alone reads the queue); this waits for it, at
+    // most about one look at the ring.
+    void dropPending() override;
 
     void markGone() noexcept { live.store(false, std::memory_order_release); }
     juce::uint32 dropped() const noexcept { return ring.dropped(); }
@@ -46,6 +49,8 @@ private:
     MidiSendSchedule schedule;
     Clock clock;
     std::atomic<bool> live { true }, stopping { false };
+    // Drops asked for and done: the sending thread catches up with the asker.
+    std::atomic<juce::uint32> dropsAsked { 0 }, dropsDone { 0 };
     std::thread thread;
 };
 } // namespace talvek

@@ -43,6 +43,13 @@ public:
         return !alive() || state->ring.push(m, true, startMs, sampleRate);
     }
     bool alive() const noexcept override { return state->live.load(std::memory_order_acquire); }
+    // What waits in the ring has not reached the log (the device) yet; it never will.
+    void dropPending() override
+    {
+        const std::lock_guard g(layer.lock);
+        while (state->ring.front() != nullptr)
+            state->ring.pop();
+    }
 
 private:
     FakeDeviceLayer& layer;
