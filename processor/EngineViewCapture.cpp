@@ -57,7 +57,7 @@ void TalvekProcessor::captureEngineView(talvek::ViewEngineCopy& out, juce::int32
 
 talvek::PortStatus TalvekProcessor::getPortStatus() const
 {
-    return {};
+    return portManager.status();
 }
 
 namespace

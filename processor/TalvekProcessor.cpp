@@ -78,6 +78,8 @@ TalvekProcessor::~TalvekProcessor()
     // The device's ports go before anything they call into, and the owner slot must never
     // point at a destroyed instance.
     lpPorts.closePorts();
+    // The synths hear all-notes-off before their ports go.
+    portManager.closeAll();
 }
 
 void TalvekProcessor::buildIndexTables()
@@ -183,5 +185,5 @@ void TalvekProcessor::timerCallback()
     housekeeping.applyPendingValues();
     commitLearn();
     lpPorts.tick(talvek::load(cache.launchpad) > 0.5f);
-    // The hardware MIDI ports arrive with the MIDI subsystem and run here, after the Launchpad's.
+    clockPortTick();
 }

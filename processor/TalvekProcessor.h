@@ -34,6 +34,7 @@
 #include "processor/MidiOutput.h"
 #include "processor/ParamCache.h"
 #include "processor/ParamIndices.h"
+#include "processor/PortManager.h"
 #include "processor/ParameterLayout.h"
 #include "processor/Sequencer.h"
 #include "processor/SequencerTypes.h"
@@ -174,6 +175,10 @@ public:
     // holder (processor/StandaloneInputs.cpp); an app of its own may call it for its player.
     // Message thread; manager and player outlive this processor.
     void filterInputs(juce::AudioDeviceManager& manager, juce::MidiInputCallback& player);
+    // The hardware port manager's tick (processor/ClockPortTick.cpp), every timer tick; only the
+    // standalone app has ports. Inputs are listed one tick before each scan; a scan runs every
+    // 60 ticks, and on the next tick after a port setting changed.
+    void clockPortTick();
 
     // Index of a parameter id in paramList, or -1; the id at an index, "" beyond the list.
     int paramIndex(const juce::String& id) const;
@@ -351,6 +356,10 @@ public:
     // from the first timer tick that finds the app playing this instance; empty elsewhere.
     class InFilter;
     std::unique_ptr<InFilter> inFilter;
+    // The manager that opens and closes them (message thread). A headless host that has no
+    // stand-in devices switches it off, so a render never reaches the machine's devices.
+    talvek::PortManager portManager { ports, panicRequest };
+    bool portManagerEnabled = true;
 
     // The drum machine (lanes in atomics) and the drum data beside the slots.
     talvek::mod::Beat beat;
