@@ -42,7 +42,11 @@ std::unique_ptr<juce::AudioProcessor> InstanceMaker::make(double sampleRate, int
         // The processor reads the wrapper type when it is constructed.
         juce::AudioProcessor::setTypeOfNextNewPlugin(standalone ? juce::AudioProcessor::wrapperType_Standalone
                                                                 : juce::AudioProcessor::wrapperType_Undefined);
-        return std::make_unique<TalvekProcessor>();
+        auto own = std::make_unique<TalvekProcessor>();
+        // The hardware port manager reaches the machine's devices; a render turns it on only
+        // over stand-in devices.
+        own->portManagerEnabled = false;
+        return own;
     }
     for (auto* desc : found)
     {

@@ -118,6 +118,7 @@ int renderCommand(const Args& args)
     if (own != nullptr)
     {
         own->stopTimer(); // its housekeeping runs from the render loop below
+        own->portManagerEnabled = script.devices.has_value();
         own->msClock = [&done, sr] { return renderedMs(done, sr); };
     }
     instance->enableAllBuses();
@@ -136,6 +137,8 @@ int renderCommand(const Args& args)
     TalvekProcessor& inProcess = own != nullptr ? *own : *beside;
     if (const int rc = applyRenderStart(*instance, inProcess, script, args); rc != 0)
         return rc;
+    if (own != nullptr)
+        devices.afterTick(own->getPortStatus(), 0); // the start's tick may have scanned
 
     std::unique_ptr<ScriptedPlayHead> head;
     if (script.head.present)
@@ -221,6 +224,7 @@ int renderCommand(const Args& args)
         {
             own->timerCallback();
             ++ticks;
+            devices.afterTick(own->getPortStatus(), done);
         }
         devices.collect(done);
     }

@@ -93,6 +93,16 @@ void RenderDevices::collect(juce::int64 sampleBase)
         writeDeviceTrace(*trace->stream(), entries, sampleBase);
 }
 
+void RenderDevices::afterTick(const talvek::PortStatus& status, juce::int64 sampleBase)
+{
+    if (fake == nullptr || status.portNoticeN == noticesSeen)
+        return;
+    noticesSeen = status.portNoticeN;
+    collect(sampleBase);
+    if (trace != nullptr)
+        *trace->stream() << juce::String(sampleBase) << "\tnotice\t-\t-\t" << status.portNotice << "\n";
+}
+
 bool RenderDevices::commit()
 {
     if (trace == nullptr)

@@ -7,6 +7,7 @@
 #include "host/RenderScript.h"
 #include "support/FakeDeviceLayer.h"
 
+#include "midi/PortStatus.h"
 #include "state/FileWrite.h"
 
 #include <memory>
@@ -31,6 +32,9 @@ public:
     // After a block (sampleBase its start: what the block sent) and after the ticks that follow
     // it (sampleBase the block's end: what the ticks opened, closed and sent).
     void collect(juce::int64 sampleBase);
+    // After each housekeeping tick: a new port notice goes into the trace as
+    // SAMPLE notice - - TEXT, after what the tick opened, closed and sent.
+    void afterTick(const talvek::PortStatus& status, juce::int64 sampleBase);
     // Writes the trace file; false with a message when it cannot.
     bool commit();
 
@@ -40,4 +44,5 @@ private:
     std::unique_ptr<talvek::FileReplacement> trace;
     juce::File tracePath;
     double rate = 48000.0;
+    int32_t noticesSeen = 0;
 };
