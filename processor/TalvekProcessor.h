@@ -8,6 +8,7 @@
 //   hostGestures  the change gestures the host sees open, the page's drags (processor/HostGestures.h)
 //   player        step playback, one sixteenth at a time (processor/StepPlayer.h)
 //   sequencer     the transport and the step clock that drives the player (processor/Sequencer.h)
+//   portManager   the standalone app's hardware MIDI ports, scanned once a second (processor/PortManager.h)
 // The plain records (MIDI map, port settings, LFO drawing, root sequence, drum slots, crossfade
 // memory, UI store) are what the state layer converts; the members left besides are what several
 // jobs share: the engine and its lock, the sound engine, the performance state, the published values.
