@@ -63,6 +63,8 @@ TEST(RenderPorts, OpensClosesAndNoticesInTheDeviceTrace)
         "96000\tnotice\t-\t-\tSynth A connected.",
     }).joinIntoString("\n"));
 
+    EXPECT_TRUE(runHost({ "--help" }).output.contains("SAMPLE<TAB>notice<TAB>-<TAB>-"));
+
     const auto plugin = runHost(common);
     ASSERT_EQ(plugin.exitCode, 0) << plugin.output;
     EXPECT_TRUE(portLines(trace).isEmpty()) << "no hardware ports outside the standalone app";
