@@ -61,26 +61,27 @@ juce::String autoMainPort(const juce::StringArray& listed, const juce::StringArr
     return candidates == 1 ? pick : juce::String();
 }
 
-PortScan scanPorts(const PortScanInput& in, const PortScanMemory& previous)
+namespace
 {
-    PortScan s;
-    s.memory = previous;
-    const juce::StringArray voiceNames = namedVoicePorts(in.voicePorts);
-    const bool automatic = in.clockPort == "auto";
+// The main port before the voices are routed: a named one only while it is listed.
+juce::String chooseMainPort(PortScan& s, const PortScanInput& in, const juce::StringArray& voiceNames,
+                            const PortScanMemory& previous)
+{
+    if (in.clockPort != "auto")
+        return in.listed.contains(in.clockPort) ? in.clockPort : juce::String();
+    const juce::String pick = autoMainPort(in.listed, voiceNames, previous.autoPick);
+    if (pick.isNotEmpty() && pick != previous.autoPick)
+        notice(s, autoPickNotice(pick));
+    s.memory.autoPick = pick;
+    return pick;
+}
 
-    juce::String main;
-    if (!automatic)
-        main = in.listed.contains(in.clockPort) ? in.clockPort : juce::String();
-    else
-    {
-        main = autoMainPort(in.listed, voiceNames, previous.autoPick);
-        if (main.isNotEmpty() && main != previous.autoPick)
-            notice(s, autoPickNotice(main));
-        s.memory.autoPick = main;
-    }
-
+// A named device that went since the last scan, or came back.
+void noticeComingsAndGoings(PortScan& s, const PortScanInput& in, const juce::StringArray& voiceNames,
+                            const PortScanMemory& previous)
+{
     juce::StringArray wanted;
-    if (!automatic)
+    if (in.clockPort != "auto")
         wanted.add(in.clockPort);
     for (const auto& v : voiceNames)
         wanted.addIfNotAlreadyThere(v);
@@ -99,7 +100,11 @@ PortScan scanPorts(const PortScanInput& in, const PortScanMemory& previous)
     }
     s.memory.missing = missing;
     s.memory.wanted = wanted;
+}
 
+// Each voice's place; true when a voice plays on the main port.
+bool routeVoices(PortScan& s, const PortScanInput& in, const juce::String& main)
+{
     bool mainUsed = false;
     for (size_t v = 0; v < s.voicePortIndex.size(); ++v)
     {
@@ -117,6 +122,19 @@ PortScan scanPorts(const PortScanInput& in, const PortScanMemory& previous)
             s.voicePortIndex[v] = int32_t(s.extraNames.indexOf(name));
         }
     }
+    return mainUsed;
+}
+} // namespace
+
+PortScan scanPorts(const PortScanInput& in, const PortScanMemory& previous)
+{
+    PortScan s;
+    s.memory = previous;
+    const juce::StringArray voiceNames = namedVoicePorts(in.voicePorts);
+    const juce::String main = chooseMainPort(s, in, voiceNames, previous);
+    noticeComingsAndGoings(s, in, voiceNames, previous);
+    const bool mainUsed = routeVoices(s, in, main);
+    // Nothing to send there: no port is kept open for it.
     s.mainPort = mainUsed || in.clockNeedsPort ? main : juce::String();
     return s;
 }

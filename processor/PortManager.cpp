@@ -61,68 +61,77 @@ void PortManager::scan(DeviceLayer& layer, PortScanInput in)
     const PortScan s = scanPorts(in, remembered);
     remembered = s.memory;
 
-    // Extra ports: one already open on the same device moves to its new place, the others are
-    // opened now, before the lock.
-    std::array<std::unique_ptr<MidiOutPort>, numExtraPorts> opened;
-    std::array<int, numExtraPorts> kept;
-    kept.fill(-1);
-    std::array<juce::String, numExtraPorts> names;
-    std::array<bool, numExtraPorts> present {};
-    for (int k = 0; k < std::min(numExtraPorts, s.extraNames.size()); ++k)
+    auto plan = planExtraPorts(layer, listed, s.extraNames);
+    installExtraPorts(plan, s.voicePortIndex);
+    replaceMainPort(layer, listed, s.mainPort);
+    noteCarriers();
+}
+
+PortManager::ExtraPlan PortManager::planExtraPorts(DeviceLayer& layer, const std::vector<MidiPortInfo>& listed,
+                                                   const juce::StringArray& extraNames)
+{
+    // A port already open on the same device moves to its new place; the others are opened
+    // now, before the lock.
+    ExtraPlan plan;
+    plan.kept.fill(-1);
+    for (int k = 0; k < std::min(numExtraPorts, extraNames.size()); ++k)
     {
         const auto slot = size_t(k);
-        names[slot] = s.extraNames[k];
-        for (int j = 0; j < numExtraPorts && kept[slot] < 0; ++j)
+        const juce::String& name = plan.names[slot] = extraNames[k];
+        for (int j = 0; j < numExtraPorts && plan.kept[slot] < 0; ++j)
         {
             const auto& port = ports.extraPorts[size_t(j)];
-            const bool taken = std::find(kept.begin(), kept.end(), j) != kept.end();
-            if (port != nullptr && !taken && ports.extraPortNames[size_t(j)] == names[slot]
-                && stillThere(*port, listed, names[slot]))
-                kept[slot] = j;
+            const bool taken = std::find(plan.kept.begin(), plan.kept.end(), j) != plan.kept.end();
+            if (port != nullptr && !taken && ports.extraPortNames[size_t(j)] == name && stillThere(*port, listed, name))
+                plan.kept[slot] = j;
         }
-        if (kept[slot] < 0)
-            opened[slot] = openListed(layer, listed, names[slot]);
-        present[slot] = kept[slot] >= 0 || opened[slot] != nullptr;
+        if (plan.kept[slot] < 0)
+            plan.opened[slot] = openListed(layer, listed, name);
+        plan.present[slot] = plan.kept[slot] >= 0 || plan.opened[slot] != nullptr;
     }
+    return plan;
+}
 
+void PortManager::installExtraPorts(ExtraPlan& plan, const std::array<int32_t, numVoicePorts>& voicePortIndex)
+{
     std::vector<std::unique_ptr<MidiOutPort>> unused;
     {
         const Lock lock(ports.portLock);
         std::array<std::unique_ptr<MidiOutPort>, numExtraPorts> next;
         for (size_t k = 0; k < next.size(); ++k)
-            next[k] = kept[k] >= 0 ? std::move(ports.extraPorts[size_t(kept[k])]) : std::move(opened[k]);
+            next[k] = plan.kept[k] >= 0 ? std::move(ports.extraPorts[size_t(plan.kept[k])]) : std::move(plan.opened[k]);
         for (auto& old : ports.extraPorts)
             if (old != nullptr)
                 unused.push_back(std::move(old));
         ports.extraPorts = std::move(next);
-        ports.extraPortNames = names;
+        ports.extraPortNames = plan.names;
         // Notes already sent may now belong to another port or channel: end them all.
-        if (ports.voicePortIndex != s.voicePortIndex || ports.extraPresent != present)
+        if (ports.voicePortIndex != voicePortIndex || ports.extraPresent != plan.present)
             panic.store(true);
-        ports.voicePortIndex = s.voicePortIndex;
-        ports.extraPresent = present;
+        ports.voicePortIndex = voicePortIndex;
+        ports.extraPresent = plan.present;
     }
     for (auto& port : unused)
         close(std::move(port));
+}
 
-    // The main port: replaced when another one is chosen, or when the open one lost its device.
-    const juce::String& chosen = s.mainPort;
+void PortManager::replaceMainPort(DeviceLayer& layer, const std::vector<MidiPortInfo>& listed, const juce::String& chosen)
+{
+    // Replaced when another one is chosen, or when the open one lost its device.
     const MidiOutPort* open = ports.mainPort.get();
     const bool lost = open != nullptr && !stillThere(*open, listed, ports.mainPortOpenName);
-    if (chosen != ports.mainPortOpenName || (open != nullptr) != chosen.isNotEmpty() || lost)
+    if (chosen == ports.mainPortOpenName && (open != nullptr) == chosen.isNotEmpty() && !lost)
+        return;
+    // A failed open leaves the open name empty, so the next scan tries again.
+    auto next = chosen.isNotEmpty() ? openListed(layer, listed, chosen) : nullptr;
+    std::unique_ptr<MidiOutPort> previous;
     {
-        // A failed open leaves the open name empty, so the next scan tries again.
-        auto next = chosen.isNotEmpty() ? openListed(layer, listed, chosen) : nullptr;
-        std::unique_ptr<MidiOutPort> previous;
-        {
-            const Lock lock(ports.portLock);
-            previous = std::move(ports.mainPort);
-            ports.mainPort = std::move(next);
-            ports.mainPortOpenName = ports.mainPort != nullptr ? chosen : juce::String();
-        }
-        close(std::move(previous));
+        const Lock lock(ports.portLock);
+        previous = std::move(ports.mainPort);
+        ports.mainPort = std::move(next);
+        ports.mainPortOpenName = ports.mainPort != nullptr ? chosen : juce::String();
     }
-    noteCarriers();
+    close(std::move(previous));
 }
 
 void PortManager::noteCarriers()

@@ -14,6 +14,7 @@
 #include "midi/PortStatus.h"
 #include "processor/HardwarePorts.h"
 
+#include <array>
 #include <atomic>
 #include <memory>
 #include <vector>
@@ -36,9 +37,21 @@ public:
     void closeAll();
 
     PortStatus status() const;
-    const PortScanMemory& memory() const noexcept { return remembered; }
 
 private:
+    // A scan's extra ports: each slot's name, the installed port it keeps (its slot, -1 none) or
+    // the port opened for it, and whether it has one.
+    struct ExtraPlan
+    {
+        std::array<std::unique_ptr<MidiOutPort>, numExtraPorts> opened;
+        std::array<int, numExtraPorts> kept {};
+        std::array<juce::String, numExtraPorts> names;
+        std::array<bool, numExtraPorts> present {};
+    };
+    ExtraPlan planExtraPorts(DeviceLayer& layer, const std::vector<MidiPortInfo>& listed, const juce::StringArray& extraNames);
+    // Swaps the extra ports and the voices' places in under the lock, then closes what is left.
+    void installExtraPorts(ExtraPlan& plan, const std::array<int32_t, numVoicePorts>& voicePortIndex);
+    void replaceMainPort(DeviceLayer& layer, const std::vector<MidiPortInfo>& listed, const juce::String& chosen);
     // Closes after the port lock is released: all-notes-off first when it played notes and its
     // device is still there.
     void close(std::unique_ptr<MidiOutPort> port);
