@@ -23,13 +23,14 @@ void addLedMessage(FrameBytes& out, int n, int colour, int channel) noexcept
 bool LedFrame::enabled(const LedValues& values, bool setUp, FrameBytes& out) noexcept
 {
     out.clear();
-    const bool setsUp = setUp || !lpInitialised;
+    const bool setsUp = setUp || !initialised();
     if (setsUp)
     {
         out.add(programmerMode);
         resendAll();
-        lpInitialised = true;
+        setInitialised(true);
     }
+    last = setsUp ? Last::setUp : Last::update;
     for (const uint8_t n : existingLeds)
     {
         const uint16_t v = values[n];
@@ -46,12 +47,28 @@ bool LedFrame::enabled(const LedValues& values, bool setUp, FrameBytes& out) noe
 bool LedFrame::disabled(FrameBytes& out) noexcept
 {
     out.clear();
-    if (!lpInitialised)
+    if (!initialised())
+    {
+        last = Last::none;
         return false;
+    }
     for (const uint8_t n : existingLeds)
         addLedMessage(out, n, 0, 1);
     out.add(liveMode);
-    lpInitialised = false;
+    setInitialised(false);
+    last = Last::dark;
     return true;
+}
+
+void LedFrame::lost() noexcept
+{
+    switch (last)
+    {
+    case Last::update: resendAll(); break;
+    case Last::setUp: setInitialised(false); break; // the next frame sets up and draws everything
+    case Last::dark: setInitialised(true); break;   // still lit: the next disabled frame darkens it
+    case Last::none: break;
+    }
+    last = Last::none;
 }
 } // namespace talvek::lp

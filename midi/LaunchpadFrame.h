@@ -7,6 +7,7 @@
 #include "midi/LaunchpadLeds.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 
 namespace talvek::lp
@@ -58,12 +59,29 @@ public:
     // The next enabled frame sends every LED (the transport started, or a frame went missing).
     void resendAll() noexcept { lpLedCache.fill(0xFFFF); }
 
-    bool initialised() const noexcept { return lpInitialised; }
+    // The last frame built never reached the device (its queue was full): an update is drawn
+    // again in full by the next frame, a set-up is repeated, and a darkening frame is built again.
+    void lost() noexcept;
+
+    // Read on any thread (the block decides the host output's route by it); changed only by
+    // whoever builds the frames.
+    bool initialised() const noexcept { return lpInitialised.load(std::memory_order_relaxed); }
     // The device went away: the next frame on a device sets it up again.
-    void forget() noexcept { lpInitialised = false; }
+    void forget() noexcept { setInitialised(false); }
 
 private:
+    enum class Last : uint8_t
+    {
+        none,
+        update,
+        setUp,
+        dark
+    };
+
+    void setInitialised(bool on) noexcept { lpInitialised.store(on, std::memory_order_relaxed); }
+
     std::array<uint16_t, numLeds> lpLedCache {}; // value last sent per LED; 0xFFFF: none yet
-    bool lpInitialised = false;
+    std::atomic<bool> lpInitialised { false };
+    Last last = Last::none;
 };
 } // namespace talvek::lp

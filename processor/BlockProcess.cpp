@@ -94,7 +94,11 @@ void TalvekProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiB
     readSound(bpm);
 
     const juce::SpinLock::ScopedLockType lock(engineLock);
-    // The Launchpad LED frames take the host's MIDI output here once the Launchpad exists.
+    // With no direct Launchpad output the LED frames take the host's MIDI output; before the
+    // device is set up only note-offs pass there, so whatever sounds is ended first.
+    const talvek::HostNotes hostNotes = launchpadHostNotes();
+    if (hostNotes == talvek::HostNotes::noteOffsOnly && sequencer.isRunning())
+        releaseAll(sequencer.samplePosition());
     talvek::SequencerBlock block;
     block.numSamples = n;
     block.sampleRate = sampleRate;
@@ -107,8 +111,8 @@ void TalvekProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiB
     block.ppq = host.ppq;
     SequencerTarget target(*this);
     sequencer.runBlock(block, target);
-    writeMidiOutput(midi, n, bpm, clockMode);
-    // The Launchpad LED send follows here once the Launchpad exists.
+    writeMidiOutput(midi, n, bpm, clockMode, hostNotes);
+    launchpadLedStage(midi);
 
     renderSound(buffer, n);
     sequencer.endBlock(n);
@@ -222,7 +226,7 @@ void TalvekProcessor::transportStarted(bool fromTop)
         midiOut.restartClock();
         player.restartRootSequence();
     }
-    lpLedCache.fill(0xFFFF);
+    lpFrame.resendAll();
     // A root key in the block the transport starts in (a clip with its key at bar 1) sets the key
     // of the first step; the host's parameter would bring it only with the next timer tick.
     if (const int root = keyInput.rootWhileStopped(); root >= 0)
@@ -233,14 +237,14 @@ void TalvekProcessor::transportStarted(bool fromTop)
     }
 }
 
-void TalvekProcessor::writeMidiOutput(juce::MidiBuffer& out, int numSamples, double bpm, int clockMode)
+void TalvekProcessor::writeMidiOutput(juce::MidiBuffer& out, int numSamples, double bpm, int clockMode,
+                                      talvek::HostNotes hostNotes)
 {
     const bool running = sequencer.isRunning();
     const talvek::MidiBlock block { sequencer.samplePosition(), numSamples, sampleRate, bpm, clockMode, running,
-                                    isStandalone };
-    // The Launchpad LEDs may take the host output over once the Launchpad exists; controllers
-    // then stay off.
-    const bool hostOutputTaken = false;
+                                    isStandalone, hostNotes };
+    // While the Launchpad's LEDs use the host output, controllers stay off.
+    const bool hostOutputTaken = hostNotes != talvek::HostNotes::all;
     if (talvek::load(cache.ccParams[0]) >= 0.5f && !hostOutputTaken)
     {
         talvek::ControllerFrame frame;

@@ -103,7 +103,7 @@ void TalvekProcessor::drainLaunchpad()
         switch (talvek::lp::recordUse(m))
         {
         case talvek::lp::RecordUse::control: handleLaunchpad(m.bytes.data(), m.length); break;
-        case talvek::lp::RecordUse::layoutReport: lpReinit = true; break;
+        case talvek::lp::RecordUse::layoutReport: layoutReported(); break;
         case talvek::lp::RecordUse::skip:
         case talvek::lp::RecordUse::ignore: break;
         }
@@ -231,6 +231,6 @@ void TalvekProcessor::forwardLaunchpad(const talvek::lp::Commands& commands)
             armPreset(roll.seed, roll.knobs);
             break;
         }
-        case Kind::reinit: lpReinit = true; break;
+        case Kind::reinit: layoutReported(); break;
         }
 }

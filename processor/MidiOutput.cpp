@@ -38,6 +38,16 @@ juce::MidiMessage voiceMapped(const juce::MidiMessage& m, const talvek::VoiceCha
         copy.setChannel(std::clamp(int(voiceChannels[size_t(voice)]), 1, 16));
     return copy;
 }
+
+bool passesToHost(const juce::uint8* data, int numBytes, talvek::HostNotes mode) noexcept
+{
+    if (mode == talvek::HostNotes::all)
+        return true;
+    if (mode == talvek::HostNotes::none || numBytes < 3)
+        return false;
+    const int status = data[0] & 0xF0;
+    return status == 0x80 || (status == 0x90 && data[2] == 0);
+}
 } // namespace
 
 namespace talvek
@@ -67,7 +77,8 @@ void MidiOutput::writeBlock(juce::MidiBuffer& out, const MidiBlock& block, const
 
     noteQueueToBuffer(block.samplePos, numSamples);
     for (const auto meta : noteBuffer)
-        out.addEvent(voiceMapped(meta.getMessage(), voiceChannels), meta.samplePosition);
+        if (passesToHost(meta.data, meta.numBytes, block.hostNotes))
+            out.addEvent(voiceMapped(meta.getMessage(), voiceChannels), meta.samplePosition);
 
     controllerOutput(block, cc, timeline);
     for (const auto meta : ccBuffer)

@@ -15,6 +15,16 @@
 
 namespace talvek
 {
+// What of the block's notes the host's output takes: everything, or, while the Launchpad's LED
+// frames use that output, only note-offs until the device is set up (so nothing is left
+// sounding) and nothing after.
+enum class HostNotes : uint8_t
+{
+    all,
+    noteOffsOnly,
+    none
+};
+
 // What one block's output depends on besides the queue.
 struct MidiBlock
 {
@@ -25,6 +35,7 @@ struct MidiBlock
     int clockMode = 0;     // ClockMode; clock output only in standalone mode
     bool running = false;  // the transport
     bool standalone = false;
+    HostNotes hostNotes = HostNotes::all;
 };
 
 // What the controllers show during one block, read by the processor with the engine lock held.

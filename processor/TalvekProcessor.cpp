@@ -65,6 +65,9 @@ TalvekProcessor::TalvekProcessor()
     dataFolder = juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory).getChildFile("TALVEK");
     makeServices();
 
+    // The darkening frame of a close goes out through the same single producer as the frames.
+    lpPorts.beforeClose = [this](talvek::MidiOutPort& out) { darkenOnClose(out); };
+
     startTimerHz(60);
     offThreadLock.reset(); // built whole: the message thread may call in from here on
 }
@@ -78,6 +81,7 @@ TalvekProcessor::~TalvekProcessor()
     // The device's ports go before anything they call into, and the owner slot must never
     // point at a destroyed instance.
     lpPorts.closePorts();
+    lpPorts.beforeClose = nullptr; // what it reaches goes before the ports do
     // The synths hear all-notes-off before their ports go.
     portManager.closeAll();
 }
@@ -168,7 +172,7 @@ void TalvekProcessor::prepareToPlay(double newSampleRate, int samplesPerBlock)
 {
     sampleRate = newSampleRate > 0.0 && std::isfinite(newSampleRate) ? newSampleRate : 44100.0;
     prepareSound();
-    midiOut.prepare(samplesPerBlock);
+    prepareMidi(samplesPerBlock);
 }
 
 juce::AudioProcessorEditor* TalvekProcessor::createEditor()

@@ -20,6 +20,7 @@
 #include "engine/Lfo.h"
 #include "engine/LfoDrawing.h"
 #include "engine/PatternDna.h"
+#include "midi/LaunchpadFrame.h"
 #include "midi/LaunchpadInput.h"
 #include "midi/LearnHandshake.h"
 #include "midi/MapState.h"
@@ -336,10 +337,25 @@ public:
     // Launchpad, root sequence, crossfade memory and MIDI port settings: from the message thread
     // or a state load; the LED cache from the audio thread.
     std::atomic<bool> lpReinit { true }; // the next LED frame sets the device up again
-    std::array<juce::uint16, 128> lpLedCache {};
+    // The LED frames' memory: what each LED last showed (lpLedCache) and whether the device is set
+    // up (lpInitialised). Built on the audio thread, and by a close's darkening frame, only under
+    // the Launchpad output lock; the set-up flag is read anywhere.
+    talvek::lp::LedFrame lpFrame;
     // The Launchpad's own ports and the process-wide ownership of them (message thread), the
     // input ring and the output the audio thread sends to.
     talvek::LaunchpadConnection lpPorts { lpOwner, this, lpReinit };
+    // One frame as bytes and as the buffer sent to the device: under the output lock only.
+    // prepareMidi sizes the buffer for the largest frame.
+    juce::MidiBuffer lpSendBuffer;
+    talvek::lp::FrameBytes lpFrameBytes;
+    // The audio thread's own: the snapshot and colours of this block's frame, and the sample time
+    // of the last programmer-mode switch this instance sent (-1 none; the device's answer to it
+    // is not a change of layout).
+    talvek::lp::LaunchpadShown lpShown;
+    talvek::lp::LedValues lpLedValues {};
+    juce::int64 lpSetUpAt = -1;
+    // A close darkened the device (message thread): the surface's view goes back to the grid.
+    std::atomic<bool> lpDarkened { false };
     // What block processing last saw of the switch and the direct input: when either goes, the
     // surface lets go of what it holds (audio thread).
     bool lpSwitchWasOn = false, lpDirectWasOpen = false;
@@ -436,6 +452,24 @@ private:
     void handleLaunchpad(const juce::uint8* data, int numBytes);
     void forwardLaunchpad(const talvek::lp::Commands& commands);
     void releaseLaunchpadHolds();
+    // A layout report from the device: a new set-up, unless it answers this instance's own
+    // switch into programmer mode (within 250 ms of sample time).
+    void layoutReported();
+    // The LED frames (processor/LaunchpadLedSend.cpp). The block's last stage sends the frame to
+    // the device's own output, or into the host's output when none is open; sendLaunchpad builds
+    // one frame (enabled: the surface; else the darkening frame) and appends it at position 0 of
+    // out, true when it begins with the programmer-mode switch. Audio thread with the engine lock
+    // and the output lock held.
+    void launchpadLedStage(juce::MidiBuffer& hostOut);
+    bool sendLaunchpad(juce::MidiBuffer& out, bool enabled);
+    void captureShown(talvek::lp::LaunchpadShown& shown);
+    // What the host's output passes this block while the LED frames may use it.
+    talvek::HostNotes launchpadHostNotes() const noexcept;
+    // A close of the device's output, under the output lock: a set-up device is darkened through
+    // it and then counts as not set up. Message thread.
+    void darkenOnClose(talvek::MidiOutPort& out);
+    // prepareToPlay's MIDI half: the output buffers sized for blocks of up to samplesPerBlock.
+    void prepareMidi(int samplesPerBlock);
     // A root for the host's "root" parameter (0..11; -1 none), set by the next timer tick.
     void offerRoot(int root);
     // Stages with the lock held. The sequencer plays its steps through SequencerTarget, which
@@ -443,7 +477,7 @@ private:
     class SequencerTarget;
     void transportStarted(bool fromTop);
     void transportStopped();
-    void writeMidiOutput(juce::MidiBuffer& out, int numSamples, double bpm, int clockMode);
+    void writeMidiOutput(juce::MidiBuffer& out, int numSamples, double bpm, int clockMode, talvek::HostNotes hostNotes);
     void readControllerFrame(talvek::ControllerFrame& frame) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(TalvekProcessor)

@@ -130,7 +130,7 @@ const Row rows[] = {
     { "warm", "base", 0.8 },
     { "ens", "base", 0.8 },
     { "midiPlay", "midiIn", 1 },
-    { "launchpad", inert, 1, "the Launchpad surface is hardware an offline render does not have" },
+    { "launchpad", "base", 1 }, // the LED frames take the host output over
     { "bassDensity", "sub", 0.1 },
     { "bassLevel", "sub", 0.3 },
     { "rootIn", "midiIn", 1 },

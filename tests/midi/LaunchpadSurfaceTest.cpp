@@ -83,10 +83,16 @@ TEST_F(LaunchpadSurface, TheDirectInputsMessagesActInTheNextBlock)
     s.block();
     EXPECT_NE(s.proc->sequencer.playRequested(), requested);
 
-    s.proc->lpReinit = false;
+    // Well after the set-up's programmer-mode switch (a report right after it is the device's
+    // answer to it).
+    for (int i = 0; i < 48; ++i)
+        s.block();
+    fake.takeLog();
     s.play(layoutReport);
     s.block();
-    EXPECT_TRUE(s.proc->lpReinit.load()) << "the device left programmer mode";
+    const auto sent = fake.takeLog();
+    EXPECT_TRUE(!sent.empty() && sent.front().bytes == FakeDeviceLayer::programmerMode())
+        << "the device left programmer mode: the next frame sets it up again";
 }
 
 TEST_F(LaunchpadSurface, WhileSwitchedOffTheDevicesMessagesAreDropped)
