@@ -165,17 +165,15 @@ void TalvekProcessor::layoutReported()
 
 void TalvekProcessor::darkenOnClose(talvek::MidiOutPort& out)
 {
-    // The audio thread builds no frame meanwhile: the output lock is held.
-    if (lpFrame.disabled(lpFrameBytes))
-    {
-        lpSendBuffer.clear();
-        appendFrame(lpSendBuffer, lpFrameBytes);
-        out.sendNow(lpSendBuffer);
-        lpDarkened = true;
-    }
-    // Whatever went out, a closed output leaves no device set up behind it, so no darkening
-    // frame follows into the host's output.
-    lpFrame.forget();
+    // The audio thread builds no frame meanwhile: the output lock is held. Either way the device
+    // counts as not set up afterwards (a darkening frame its queue cannot take is not tried
+    // again: the output goes), so no darkening frame follows into the host's output.
+    if (!lpFrame.disabled(lpFrameBytes))
+        return;
+    lpSendBuffer.clear();
+    appendFrame(lpSendBuffer, lpFrameBytes);
+    out.sendNow(lpSendBuffer);
+    lpDarkened = true;
 }
 
 void TalvekProcessor::prepareMidi(int samplesPerBlock)

@@ -270,6 +270,11 @@ public:
     const juce::var& getUpdateInfo() const noexcept { return updateInfo; }
     void setUpdateInfo(const juce::var& info) { updateInfo = info; }
 
+    // One Launchpad LED frame (enabled: the surface's; else the darkening frame) appended at
+    // position 0 of out; true when it begins with the programmer-mode switch. Audio thread, with
+    // the engine lock and the Launchpad output lock held (processor/LaunchpadLedSend.cpp).
+    bool sendLaunchpad(juce::MidiBuffer& out, bool enabled);
+
     // The one instance in the process that owns the Launchpad ports (null when none).
     static std::atomic<TalvekProcessor*> lpOwner;
 
@@ -455,13 +460,10 @@ private:
     // A layout report from the device: a new set-up, unless it answers this instance's own
     // switch into programmer mode (within 250 ms of sample time).
     void layoutReported();
-    // The LED frames (processor/LaunchpadLedSend.cpp). The block's last stage sends the frame to
-    // the device's own output, or into the host's output when none is open; sendLaunchpad builds
-    // one frame (enabled: the surface; else the darkening frame) and appends it at position 0 of
-    // out, true when it begins with the programmer-mode switch. Audio thread with the engine lock
-    // and the output lock held.
+    // The LED frames (processor/LaunchpadLedSend.cpp). The block's last stage sends the frame
+    // (sendLaunchpad) to the device's own output, or into the host's output when none is open.
+    // Audio thread with the engine lock held.
     void launchpadLedStage(juce::MidiBuffer& hostOut);
-    bool sendLaunchpad(juce::MidiBuffer& out, bool enabled);
     void captureShown(talvek::lp::LaunchpadShown& shown);
     // What the host's output passes this block while the LED frames may use it.
     talvek::HostNotes launchpadHostNotes() const noexcept;
