@@ -16,6 +16,7 @@ if(TARGET talvek_host_tests)
     ${PROJECT_SOURCE_DIR}/host/RenderScript.cpp
     ${PROJECT_SOURCE_DIR}/host/DeviceScript.cpp
     ${PROJECT_SOURCE_DIR}/host/RenderDevices.cpp
+    ${PROJECT_SOURCE_DIR}/host/LedTrace.cpp
     ${PROJECT_SOURCE_DIR}/host/DevicesCommand.cpp
     ${PROJECT_SOURCE_DIR}/tests/support/FakeDeviceLayer.cpp
     ${PROJECT_SOURCE_DIR}/host/WavStream.cpp

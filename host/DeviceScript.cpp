@@ -10,7 +10,11 @@ const char* const deviceScriptHelp =
     "  device events (need \"devices\"):\n"
     "     \"unplug\": NAME           the first device of that name goes\n"
     "     \"plug\": NAME, \"id\": TEXT, \"out\": true, \"in\": true   a device comes (without\n"
-    "                            \"id\" under a fresh identifier; also \"echo\", \"failOpen\")\n";
+    "                            \"id\" under a fresh identifier; also \"echo\", \"failOpen\")\n"
+    "     \"lp\": [BYTES]            arrives on the Launchpad's own input (one message as\n"
+    "                            \"midi\" takes, a SysEx up to 64 bytes) through the stand-in's\n"
+    "                            input thread before the block at its time; dropped while no\n"
+    "                            Launchpad input is open. Not with --plugin\n";
 
 namespace
 {
@@ -72,6 +76,37 @@ bool readScriptDevices(const juce::var& root, std::optional<std::vector<ScriptDe
         devices.push_back(d);
     }
     out = std::move(devices);
+    return true;
+}
+
+bool readScriptMessage(const juce::var& v, const char* key, juce::MidiMessage& out, juce::String& error)
+{
+    constexpr int maxSysex = 64;
+    const juce::String name = juce::String("\"") + key + "\"";
+    const auto* list = v.getArray();
+    if (list == nullptr || list->isEmpty() || list->size() > maxSysex)
+        return fail(error, name + " must be an array of 1 to 64 bytes");
+    juce::uint8 raw[maxSysex] {};
+    for (int i = 0; i < list->size(); ++i)
+    {
+        const auto& b = list->getReference(i);
+        const bool number = b.isInt() || b.isInt64() || b.isDouble();
+        if (!number || double(b) != double(int(b)) || int(b) < 0 || int(b) > 255)
+            return fail(error, name + ": bytes are whole numbers 0..255");
+        raw[i] = juce::uint8(int(b));
+    }
+    const int size = list->size();
+    const bool sysex = raw[0] == 0xF0;
+    // Only a SysEx's last byte and a message's first are status bytes.
+    for (int i = 0; i < size; ++i)
+        if ((raw[i] >= 0x80) != (i == 0 || (sysex && i == size - 1)))
+            return fail(error, sysex ? name + ": a SysEx runs from 240 (F0) to 247 (F7), data bytes below 128 between"
+                                     : name + ": a status byte then data bytes below 128");
+    if (sysex && (size < 2 || raw[size - 1] != 0xF7))
+        return fail(error, name + ": a SysEx runs from 240 (F0) to 247 (F7), data bytes below 128 between");
+    if (!sysex && juce::MidiMessage::getMessageLengthFromFirstByte(raw[0]) != size)
+        return fail(error, name + ": wrong number of bytes for that status");
+    out = juce::MidiMessage(raw, size); // the bytes as they are (the parsing form would read a SysEx length)
     return true;
 }
 

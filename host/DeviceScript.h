@@ -2,7 +2,7 @@
 // The MIDI devices a render script plugs in: the top-level "devices" list (the stand-in devices
 // that are there from sample 0) and the "plug" and "unplug" events.
 
-#include <juce_core/juce_core.h>
+#include <juce_audio_basics/juce_audio_basics.h>
 
 #include <optional>
 #include <vector>
@@ -21,5 +21,10 @@ bool readScriptDevices(const juce::var& root, std::optional<std::vector<ScriptDe
 // false with a message in error when it is malformed.
 bool isDeviceEvent(const juce::var& event);
 bool readDeviceEvent(const juce::var& event, bool& plug, ScriptDevice& device, juce::String& error);
+
+// The bytes of an event's MIDI message (key names it in the error): one channel or system
+// message of the length its status byte gives, or a SysEx from F0 to F7 of at most 64 bytes,
+// data bytes below 128.
+bool readScriptMessage(const juce::var& bytes, const char* key, juce::MidiMessage& out, juce::String& error);
 
 extern const char* const deviceScriptHelp;

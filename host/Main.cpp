@@ -39,6 +39,14 @@ const char* const usage =
     "                              with --standalone the port manager runs on the timer and\n"
     "                              each new port notice is a line SAMPLE<TAB>notice<TAB>-<TAB>-\n"
     "                              <TAB>TEXT\n"
+    "         [--leds FILE]        --leds FILE: what the Launchpad would show, a JSON line per\n"
+    "                              block that sent it LEDs: {\"sample\": the block's start,\n"
+    "                              \"via\": \"device\" (its own port) or \"host\" (the host's\n"
+    "                              output), \"mode\": \"programmer\", \"live\" or \"unset\", \"sent\":\n"
+    "                              the messages, \"leds\": {LED: colour + 256 x the colour it\n"
+    "                              flashes to, for every LED ever sent}}, read from the bytes\n"
+    "                              sent. --leds, \"devices\", \"lp\" events and --device-out\n"
+    "                              need the in-process processor (exit 2 with --plugin)\n"
     "  devices                     the machine's MIDI devices, one a line: out or in, a tab,\n"
     "                              the identifier, a tab, the name, and a fourth column\n"
     "                              \"launchpad\" for a Launchpad's main port\n"
@@ -146,6 +154,7 @@ std::vector<CommandRules> commandRules()
                      { "midi-out" },
                      { "map-out" },
                      { "device-out" },
+                     { "leds" },
                      { "state" },
                      { "project" } }) },
         { "devices", "'devices'", 0, 0, { help } },

@@ -11,6 +11,7 @@
 #include "host/HostedParams.h"
 #include "host/HostedState.h"
 #include "host/Instance.h"
+#include "host/LedTrace.h"
 #include "host/RenderDevices.h"
 #include "host/RenderScript.h"
 #include "host/ScriptApply.h"
@@ -24,6 +25,7 @@
 #include "state/FileWrite.h"
 #include "state/JsonText.h"
 
+#include <algorithm>
 #include <iostream>
 
 namespace
@@ -71,6 +73,15 @@ juce::String mapLine(const TalvekProcessor& p)
     return talvek::toJsonLine(juce::var(o)) + "\n";
 }
 
+// Whether a LED frame of the coming block would go into the host's output: the Launchpad is
+// switched on, or still set up, and no direct output of it is open. Only then are the LED
+// messages in that output the frame's (the notes then stay out of it).
+bool framesUseHostOutput(TalvekProcessor& p)
+{
+    const auto* on = p.parameters.getRawParameterValue("launchpad");
+    return (on != nullptr && on->load() >= 0.5f) && !p.lpPorts.outputOpen();
+}
+
 void writeMidiLine(juce::OutputStream& out, juce::int64 time, const juce::uint8* data, int size)
 {
     juce::String line(time);
@@ -104,6 +115,21 @@ int renderCommand(const Args& args)
                                      args.has("plugin"), sr);
         rc != 0)
         return rc;
+
+    const bool anyLp = std::any_of(script.events.begin(), script.events.end(),
+                                   [](const ScriptEvent& e) { return e.kind == ScriptEvent::lp; });
+    if (args.has("plugin") && (anyLp || args.has("leds")))
+    {
+        std::cerr << "render: \"lp\" events and --leds need the in-process processor (not --plugin)\n";
+        return 2;
+    }
+    LedTrace leds;
+    if (args.has("leds"))
+    {
+        if (const int rc = leds.open(cwd.getChildFile(args.get("leds"))); rc != 0)
+            return rc;
+        devices.traceLeds(leds);
+    }
 
     auto instance = makeInstance(args, sr, block);
     if (instance == nullptr)
@@ -194,7 +220,7 @@ int renderCommand(const Args& args)
         while (nextEvent < script.events.size() && script.events[nextEvent].at <= done)
         {
             const auto& e = script.events[nextEvent++];
-            if (e.kind == ScriptEvent::plugging)
+            if (e.kind == ScriptEvent::plugging || e.kind == ScriptEvent::lp)
                 devices.apply(e);
             else if (!applyScriptEvent("render", *instance, inProcess, own, head.get(), e, midi, done))
                 return 2;
@@ -206,8 +232,11 @@ int renderCommand(const Args& args)
         buffer.setSize(channels, int(n), false, false, true);
         buffer.clear();
         devices.setTime(done);
+        const bool hostFrames = own != nullptr && framesUseHostOutput(*own);
         instance->processBlock(buffer, midi);
         devices.collect(done);
+        if (hostFrames)
+            leds.host(done, midi);
         if (instance->getTotalNumOutputChannels() == 1)
             buffer.copyFrom(1, 0, buffer, 0, 0, int(n));
         writer->writeFromAudioSampleBuffer(buffer, 0, int(n));
@@ -234,8 +263,7 @@ int renderCommand(const Args& args)
         reported(juce::Result::fail("the header could not be rewritten"), outFile);
         return 1;
     }
-    if (!reported(wav.commit(), outFile) || (midiFile != nullptr && !reported(midiFile->commit(), midiPath))
-        || !devices.commit())
+    if (!reported(wav.commit(), outFile) || (midiFile != nullptr && !reported(midiFile->commit(), midiPath)))
         return 1;
     if (args.has("map-out"))
     {
@@ -245,6 +273,11 @@ int renderCommand(const Args& args)
             return 1;
     }
     instance->releaseResources();
+    // The instance's end closes its ports and may darken the Launchpad: the traces see that too.
+    instance.reset();
+    devices.collect(done);
+    if (!devices.commit() || !leds.commit())
+        return 1;
     std::cout << "wrote " << outFile.getFullPathName() << " (" << seconds << " s at " << sr << " Hz)\n";
     return 0;
 }

@@ -1,5 +1,9 @@
 #include "host/RenderDevices.h"
 
+#include "host/LedTrace.h"
+#include "midi/LaunchpadPortName.h"
+
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 
@@ -70,7 +74,20 @@ RenderDevices::~RenderDevices()
 
 void RenderDevices::apply(const ScriptEvent& e)
 {
-    if (fake == nullptr || e.kind != ScriptEvent::plugging)
+    if (fake == nullptr)
+        return;
+    if (e.kind == ScriptEvent::lp)
+    {
+        const auto* data = e.message.getRawData();
+        for (const auto& name : openInputs)
+            if (talvek::isLaunchpadPort(name))
+            {
+                fake->play(name, { data, data + e.message.getRawDataSize() });
+                break;
+            }
+        return;
+    }
+    if (e.kind != ScriptEvent::plugging)
         return;
     if (e.flag)
         fake->add({ e.device.name, e.device.id, e.device.out, e.device.in, e.device.echo, e.device.failOpen });
@@ -89,6 +106,15 @@ void RenderDevices::collect(juce::int64 sampleBase)
     if (fake == nullptr)
         return;
     const auto entries = fake->takeLog();
+    using Entry = talvek::test::FakeDeviceLayer::Entry;
+    for (const auto& e : entries)
+        if (!e.output && e.kind == Entry::open)
+            openInputs.push_back(e.device);
+        else if (!e.output && e.kind == Entry::close)
+            if (const auto it = std::find(openInputs.begin(), openInputs.end(), e.device); it != openInputs.end())
+                openInputs.erase(it);
+    if (leds != nullptr)
+        leds->device(sampleBase, entries);
     if (trace != nullptr)
         writeDeviceTrace(*trace->stream(), entries, sampleBase);
 }

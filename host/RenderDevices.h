@@ -12,6 +12,8 @@
 
 #include <memory>
 
+class LedTrace;
+
 // One trace line per message, open and close: SAMPLE, KIND, DEVICE, DUE, DATA, tab-separated.
 // A message's sample is sampleBase plus its position in the buffer it was sent in; an open or
 // close is at sampleBase. DUE is a timed message's time in ms (three decimals), else "-".
@@ -26,6 +28,8 @@ public:
     int start(const RenderScript& script, const juce::File& traceFile, bool wantTrace, bool bundle, double sampleRate);
     ~RenderDevices();
 
+    // A plug or unplug event, or an "lp" message played into the open Launchpad input (the call
+    // returns once the input's callback has taken it; dropped when no such input is open).
     void apply(const ScriptEvent& e);
     // The stand-in's clock follows rendered time.
     void setTime(juce::int64 sample);
@@ -38,11 +42,16 @@ public:
     // Writes the trace file; false with a message when it cannot.
     bool commit();
 
+    // What collect takes from a Launchpad's main port also goes to the LED trace.
+    void traceLeds(LedTrace& t) { leds = &t; }
+
 private:
     std::unique_ptr<talvek::test::FakeDeviceLayer> fake;
     std::unique_ptr<talvek::ScopedDeviceLayer> installed;
     std::unique_ptr<talvek::FileReplacement> trace;
     juce::File tracePath;
+    LedTrace* leds = nullptr;
+    std::vector<juce::String> openInputs; // names of the devices whose input is open, from the log
     double rate = 48000.0;
     int32_t noticesSeen = 0;
 };

@@ -27,7 +27,8 @@ const char* const renderScriptHelp =
     "     \"bpm\": N                 the play head's tempo, else the internal clock's\n"
     "     \"locate\": QUARTERS       the play head jumps\n"
     "     \"pad\": \"fill|break|repeat|half|echo|filter\", \"down\": true|false\n"
-    "     \"midi\": [status, data1, data2]   incoming MIDI\n"
+    "     \"midi\": [status, data1, data2]   incoming MIDI; also a SysEx [240, ..., 247] of up\n"
+    "                            to 64 bytes\n"
     "     \"page\": {\"op\": ...}      a page action object, as the page sends it\n"
     "     \"learn\": \"target\", \"target\": TEXT   arms MIDI learn for a target (\"k:cutoff\",\n"
     "                            \"a:regen\", \"s:3\"), as the page does; the next controller or\n"
@@ -152,25 +153,12 @@ bool readEvent(const juce::var& v, double sampleRate, ScriptEvent& e, juce::Stri
         e.number = int(it - std::begin(pads));
         e.flag = bool(v["down"]);
     }
-    else if (v.hasProperty("midi"))
+    else if (v.hasProperty("midi") || v.hasProperty("lp"))
     {
-        const auto* bytes = v["midi"].getArray();
-        if (bytes == nullptr || bytes->isEmpty() || bytes->size() > 3)
-            return fail(error, "\"midi\" must be an array of one to three bytes");
-        juce::uint8 raw[3] {};
-        for (int i = 0; i < bytes->size(); ++i)
-        {
-            const auto& b = bytes->getReference(i);
-            if (!isNumber(b) || int(b) < 0 || int(b) > 255 || (i == 0) != (int(b) >= 0x80))
-                return fail(error, "\"midi\": a status byte then data bytes below 128");
-            raw[i] = juce::uint8(int(b));
-        }
-        int used = 0;
-        const int expected = juce::MidiMessage::getMessageLengthFromFirstByte(raw[0]);
-        if (expected != bytes->size())
-            return fail(error, "\"midi\": wrong number of bytes for that status");
-        e.kind = ScriptEvent::midi;
-        e.message = juce::MidiMessage(raw, bytes->size(), used, 0);
+        const char* key = v.hasProperty("midi") ? "midi" : "lp";
+        e.kind = v.hasProperty("midi") ? ScriptEvent::midi : ScriptEvent::lp;
+        if (!readScriptMessage(v[key], key, e.message, error))
+            return false;
     }
     else if (v.hasProperty("page"))
     {
@@ -202,7 +190,7 @@ bool readEvent(const juce::var& v, double sampleRate, ScriptEvent& e, juce::Stri
         e.kind = ScriptEvent::view;
     }
     else
-        return fail(error, "an event needs one of param, action, slot, transport, bpm, locate, pad, midi, page, learn, view, plug, unplug");
+        return fail(error, "an event needs one of param, action, slot, transport, bpm, locate, pad, midi, lp, page, learn, view, plug, unplug");
     return true;
 }
 } // namespace

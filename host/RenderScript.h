@@ -26,7 +26,8 @@ struct ScriptEvent
         page,      // payload: a page action object, handed whole to handleAction
         learn,     // id: the learn op ("target", "off", "clear"), payload: the target text
         view,      // the view command prints the engine view here; others ignore it
-        plugging   // flag: plugged in (device) or pulled out (device.name); render only
+        plugging,  // flag: plugged in (device) or pulled out (device.name); render only
+        lp         // message: arrives on the Launchpad's own input; render only
     };
     juce::int64 at = 0; // sample time
     Kind kind = param;

@@ -67,7 +67,8 @@ bool applyScriptEvent(const char* command, juce::AudioProcessor& p, TalvekProces
             head->locate(e.value);
         return true;
     case ScriptEvent::view: return true;   // the view command prints it; nothing changes
-    case ScriptEvent::plugging: return true; // the render's stand-in devices take it (host/RenderDevices.h)
+    case ScriptEvent::plugging: // the render's stand-in devices take these (host/RenderDevices.h)
+    case ScriptEvent::lp: return true;
     default: break;
     }
     if (own == nullptr)

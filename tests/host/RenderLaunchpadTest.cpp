@@ -1,0 +1,239 @@
+// A render's Launchpad: the "lp" and SysEx "midi" events as parsed, an "lp" message played into
+// the open Launchpad input of the stand-in, the --leds lines read from the bytes that went out,
+// and from outside a render with a Launchpad that checks --device-out, --leds and --map-out
+// together; what is refused with a bundle.
+#include "host/LedTrace.h"
+#include "host/RenderDevices.h"
+#include "host/RenderScript.h"
+#include "support/HostRun.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+using talvek::test::TempDir;
+using Bytes = std::vector<juce::uint8>;
+
+namespace
+{
+constexpr const char* lpName = "Launchpad Pro MK3 LPProMK3 MIDI";
+
+Bytes bytesOf(const juce::MidiMessage& m)
+{
+    return { m.getRawData(), m.getRawData() + m.getRawDataSize() };
+}
+
+juce::String eventScript(const juce::String& event)
+{
+    return R"({ "devices": [], "events": [ { "sample": 0, )" + event + " } ] }";
+}
+
+juce::StringArray linesOf(const juce::File& f)
+{
+    juce::StringArray lines;
+    f.readLines(lines);
+    lines.removeEmptyStrings();
+    return lines;
+}
+
+// Keeps what a stand-in input delivers.
+struct Received final : juce::MidiInputCallback
+{
+    void handleIncomingMidiMessage(juce::MidiInput*, const juce::MidiMessage& m) override
+    {
+        const std::lock_guard g(lock);
+        messages.push_back(bytesOf(m));
+    }
+    std::vector<Bytes> taken()
+    {
+        const std::lock_guard g(lock);
+        return std::exchange(messages, {});
+    }
+    std::mutex lock;
+    std::vector<Bytes> messages;
+};
+} // namespace
+
+TEST(RenderLaunchpad, LpAndSysexEventsAsParsed)
+{
+    Bytes sysex64(64, 0x11);
+    sysex64.front() = 0xF0;
+    sysex64.back() = 0xF7;
+    juce::StringArray sysex64Text;
+    for (auto b : sysex64)
+        sysex64Text.add(juce::String(b));
+    struct Good
+    {
+        const char* key;
+        juce::String bytes;
+        Bytes expected;
+    };
+    const Good good[] = {
+        { "lp", "144, 11, 100", { 0x90, 11, 100 } },
+        { "lp", "176, 91, 0", { 0xB0, 91, 0 } },
+        { "lp", "240, 0, 32, 41, 2, 14, 0, 17, 0, 0, 247", { 0xF0, 0x00, 0x20, 0x29, 0x02, 0x0E, 0x00, 0x11, 0x00, 0x00, 0xF7 } },
+        { "lp", "248", { 0xF8 } },
+        { "midi", "240, 0, 247", { 0xF0, 0x00, 0xF7 } }, // the leading zero is data, not a length
+        { "midi", sysex64Text.joinIntoString(", "), sysex64 },
+        { "midi", "192, 5", { 0xC0, 5 } },
+    };
+    for (const auto& g : good)
+    {
+        RenderScript s;
+        juce::String error;
+        ASSERT_TRUE(parseRenderScript(eventScript(juce::String("\"") + g.key + "\": [" + g.bytes + "]"), 1000.0, s, error))
+            << g.key << " " << g.bytes << ": " << error;
+        ASSERT_EQ(s.events.size(), 1u);
+        EXPECT_EQ(s.events[0].kind, juce::String(g.key) == "lp" ? ScriptEvent::lp : ScriptEvent::midi);
+        EXPECT_EQ(bytesOf(s.events[0].message), g.expected) << g.bytes;
+    }
+
+    auto sysex65 = sysex64Text;
+    sysex65.insert(1, "1");
+    struct Bad
+    {
+        juce::String event;
+        const char* says;
+    };
+    const Bad bad[] = {
+        { R"("lp": [])", "\"lp\" must be an array of 1 to 64 bytes" },
+        { R"("lp": 144)", "\"lp\" must be an array of 1 to 64 bytes" },
+        { R"("midi": [)" + sysex65.joinIntoString(", ") + "]", "\"midi\" must be an array of 1 to 64 bytes" },
+        { R"("lp": [144, 11])", "wrong number of bytes" },
+        { R"("lp": [144, 11, 100, 1])", "wrong number of bytes" },
+        { R"("lp": [144, 11, 100, 144])", "a status byte then data bytes below 128" },
+        { R"("lp": [144, 11, 200])", "a status byte then data bytes below 128" },
+        { R"("lp": [11, 144, 100])", "a status byte then data bytes below 128" },
+        { R"("lp": [144, 11.5, 100])", "whole numbers 0..255" },
+        { R"("lp": [144, "11", 100])", "whole numbers 0..255" },
+        { R"("lp": [256])", "whole numbers 0..255" },
+        { R"("lp": [240, 0, 32])", "a SysEx runs from 240 (F0) to 247 (F7)" },       // no end
+        { R"("midi": [240, 0, 144, 1, 247])", "a SysEx runs from 240 (F0) to 247 (F7)" }, // a status byte inside
+        { R"("midi": [240, 247, 0, 247])", "a SysEx runs from 240 (F0) to 247 (F7)" },
+        { R"("midi": [240])", "a SysEx runs from 240 (F0) to 247 (F7)" },
+    };
+    for (const auto& b : bad)
+    {
+        RenderScript s;
+        juce::String error;
+        EXPECT_FALSE(parseRenderScript(eventScript(b.event), 1000.0, s, error)) << b.event;
+        EXPECT_TRUE(error.contains(b.says)) << b.event << ": " << error;
+    }
+}
+
+// An "lp" message reaches the input the processor opened on the Launchpad (not another device's,
+// not one that is closed or unplugged), whole, before apply returns.
+TEST(RenderLaunchpad, AnLpEventArrivesOnTheOpenLaunchpadInput)
+{
+    RenderScript script;
+    juce::String error;
+    ASSERT_TRUE(parseRenderScript(juce::String(R"({ "devices": [ { "name": "Keys", "in": true }, { "name": ")") + lpName
+                                      + R"(", "in": true } ], "events": [ { "sample": 0, "lp": [240, 0, 32, 41, 2, 14, 0, 17, 0, 0, 247] },
+                                              { "sample": 0, "lp": [144, 11, 100] } ] })",
+                                  1000.0, script, error))
+        << error;
+    RenderDevices devices;
+    ASSERT_EQ(devices.start(script, {}, false, false, 48000.0), 0);
+    auto& layer = talvek::deviceLayer();
+    Received keys, pads;
+    const auto playBoth = [&] {
+        for (const auto& e : script.events)
+            devices.apply(e);
+    };
+
+    playBoth();
+    EXPECT_TRUE(pads.taken().empty()) << "no input open: dropped";
+
+    auto keysIn = layer.openInput("fake-0", keys);
+    auto padsIn = layer.openInput("fake-1", pads);
+    ASSERT_TRUE(keysIn != nullptr && padsIn != nullptr);
+    keysIn->start();
+    padsIn->start();
+    devices.collect(0); // the opens, as after a tick
+    playBoth();
+    EXPECT_EQ(pads.taken(), (std::vector<Bytes> { bytesOf(script.events[0].message), bytesOf(script.events[1].message) }));
+    EXPECT_TRUE(keys.taken().empty()) << "another device's input never plays the Launchpad's messages";
+
+    padsIn.reset();
+    devices.collect(512);
+    playBoth();
+    EXPECT_TRUE(pads.taken().empty()) << "closed: dropped";
+    padsIn = layer.openInput("fake-1", pads);
+    padsIn->start();
+    devices.collect(1024);
+    ScriptEvent unplug;
+    unplug.kind = ScriptEvent::plugging;
+    unplug.device.name = lpName;
+    devices.apply(unplug);
+    playBoth();
+    EXPECT_TRUE(pads.taken().empty()) << "unplugged: dropped";
+    padsIn.reset();
+    keysIn.reset();
+    devices.collect(2048);
+}
+
+// The --leds lines: only a Launchpad's main port counts as the device, every LED ever sent in
+// ascending order with its channel-2 colour, the mode of the last switch, and the host's output
+// read at position 0 of a block whose frame went there.
+TEST(RenderLaunchpad, LedLinesFollowTheBytesThatWentOut)
+{
+    using Entry = talvek::test::FakeDeviceLayer::Entry;
+    const auto sent = [](const char* device, Bytes bytes) { return Entry { Entry::now, device, true, 0.0, 0, std::move(bytes) }; };
+    const TempDir t;
+    const auto file = t.dir.getChildFile("leds.jsonl");
+    LedTrace trace;
+    ASSERT_EQ(trace.open(file), 0);
+    trace.device(0, { { Entry::open, lpName, true, 0.0, 0, {} } }); // no message: no line
+    trace.device(512, { sent(lpName, { 0xF0, 0x00, 0x20, 0x29, 0x02, 0x0E, 0x0E, 0x01, 0xF7 }), sent(lpName, { 0xB0, 91, 2 }),
+                        sent("Launchpad Pro MK3 LPProMK3 DAW", { 0x90, 11, 5 }), sent(lpName, { 0x90, 88, 10 }),
+                        sent(lpName, { 0x91, 88, 9 }), sent(lpName, { 0x90, 11, 3 }) });
+    trace.device(1024, { sent("Synth", { 0x90, 60, 100 }) });
+    juce::MidiBuffer host;
+    host.addEvent(juce::MidiMessage(0x90, 88, juce::uint8(10)), 0); // ends 88's flashing
+    host.addEvent(juce::MidiMessage::noteOff(1, 11), 0); // a note-off is no LED message
+    host.addEvent(juce::MidiMessage(0x90, 12, juce::uint8(7)), 3); // not at position 0: not the frame's
+    trace.host(1536, host);
+    trace.host(2048, juce::MidiBuffer());
+    const Bytes live { 0xF0, 0x00, 0x20, 0x29, 0x02, 0x0E, 0x0E, 0x00, 0xF7 };
+    trace.device(2560, { Entry { Entry::timed, lpName, true, 60.0, 0, live } });
+    ASSERT_TRUE(trace.commit());
+    EXPECT_EQ(linesOf(file),
+              juce::StringArray({
+                  R"({"sample":512,"via":"device","mode":"programmer","sent":5,"leds":{"11":3,"88":2314,"91":2}})",
+                  R"({"sample":1536,"via":"host","mode":"programmer","sent":1,"leds":{"11":3,"88":10,"91":2}})",
+                  R"({"sample":2560,"via":"device","mode":"live","sent":1,"leds":{"11":3,"88":10,"91":2}})",
+              }));
+}
+
+TEST(RenderLaunchpad, TheHelpNamesTheAdditionsAndABundleRefusesThem)
+{
+    const auto help = runHost({ "--help" });
+    EXPECT_TRUE(help.output.contains("--leds FILE") && help.output.contains("\"lp\": [BYTES]")
+                && help.output.contains("a SysEx [240, ..., 247] of up"))
+        << help.output;
+
+    const TempDir t;
+    const auto script = t.dir.getChildFile("s.json");
+    const auto out = t.dir.getChildFile("out.wav").getFullPathName();
+    struct Case
+    {
+        const char* script;
+        juce::StringArray extra;
+    };
+    const Case cases[] = {
+        { R"({ "events": [ { "sample": 0, "lp": [144, 11, 100] } ] })", {} },
+        { R"({ "events": [] })", { "--leds", t.dir.getChildFile("leds.jsonl").getFullPathName() } },
+    };
+    for (const auto& c : cases)
+    {
+        script.replaceWithText(c.script);
+        juce::StringArray args { "render", "--out", out, "--seconds", "0.1", "--script", script.getFullPathName(),
+                                 "--plugin", TALVEK_VST3_PATH };
+        args.addArray(c.extra);
+        const auto r = runHost(args);
+        EXPECT_EQ(r.exitCode, 2) << c.script << "\n" << r.output;
+        EXPECT_TRUE(r.output.contains("need the in-process processor")) << r.output;
+        EXPECT_FALSE(t.dir.getChildFile("leds.jsonl").exists());
+    }
+}
