@@ -21,6 +21,11 @@ foreach(src IN LISTS fuzz_srcs)
   target_link_options(fuzz_${stem} PRIVATE -fsanitize=fuzzer)
   set_target_properties(fuzz_${stem} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/fuzz)
 endforeach()
+# The MIDI target plays the Launchpad on the tests' stand-in for the machine's devices.
+if(TARGET fuzz_midi)
+  target_sources(fuzz_midi PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/FakeDeviceLayer.cpp)
+  target_include_directories(fuzz_midi PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+endif()
 
 add_executable(talvek_fuzz_seeds ${PROJECT_SOURCE_DIR}/fuzz/MakeSeeds.cpp)
 target_include_directories(talvek_fuzz_seeds PRIVATE ${PROJECT_SOURCE_DIR})
