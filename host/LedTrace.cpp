@@ -42,12 +42,25 @@ void LedTrace::device(juce::int64 sample, const std::vector<talvek::test::FakeDe
         *file->stream() << line(sample, "device", sent, shown) << "\n";
 }
 
-void LedTrace::host(juce::int64 sample, const juce::MidiBuffer& out)
+void LedTrace::host(juce::int64 sample, const juce::MidiBuffer& out, int frameMessages)
 {
-    int sent = 0;
+    if (frameMessages <= 0)
+        return;
+    int atZero = 0;
     for (const auto meta : out)
-        if (meta.samplePosition == 0 && shown.take(meta.data, meta.numBytes))
+        if (meta.samplePosition == 0)
+            ++atZero;
+    int index = 0, sent = 0;
+    for (const auto meta : out)
+    {
+        if (meta.samplePosition != 0)
+            break;
+        if (index++ >= atZero - frameMessages)
+        {
+            shown.take(meta.data, meta.numBytes);
             ++sent;
+        }
+    }
     if (sent > 0 && file != nullptr)
         *file->stream() << line(sample, "host", sent, shown) << "\n";
 }

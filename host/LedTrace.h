@@ -20,9 +20,9 @@ public:
     // What one collection of the stand-in's log sent to a Launchpad's main port (sample: the
     // start of the block that sent it, or the end of the block the ticks followed).
     void device(juce::int64 sample, const std::vector<talvek::test::FakeDeviceLayer::Entry>& entries);
-    // A block's LED messages in the host's output, for a block whose frame went there: the
-    // frame's messages are at position 0, and the notes stay out of that output meanwhile.
-    void host(juce::int64 sample, const juce::MidiBuffer& out);
+    // A block's frame in the host's output: its last frameMessages events at position 0 (the
+    // frame goes there after the block's own messages).
+    void host(juce::int64 sample, const juce::MidiBuffer& out, int frameMessages);
 
     // Writes the file; false with a message when it cannot.
     bool commit();

@@ -73,13 +73,12 @@ juce::String mapLine(const TalvekProcessor& p)
     return talvek::toJsonLine(juce::var(o)) + "\n";
 }
 
-// Whether a LED frame of the coming block would go into the host's output: the Launchpad is
-// switched on, or still set up, and no direct output of it is open. Only then are the LED
-// messages in that output the frame's (the notes then stay out of it).
+// Whether the coming block's LED frame goes into the host's output: the Launchpad is switched
+// on, or still set up (the darkening frame), and no direct output of it is open.
 bool framesUseHostOutput(TalvekProcessor& p)
 {
     const auto* on = p.parameters.getRawParameterValue("launchpad");
-    return (on != nullptr && on->load() >= 0.5f) && !p.lpPorts.outputOpen();
+    return ((on != nullptr && on->load() >= 0.5f) || p.lpFrame.initialised()) && !p.lpPorts.outputOpen();
 }
 
 void writeMidiLine(juce::OutputStream& out, juce::int64 time, const juce::uint8* data, int size)
@@ -236,7 +235,7 @@ int renderCommand(const Args& args)
         instance->processBlock(buffer, midi);
         devices.collect(done);
         if (hostFrames)
-            leds.host(done, midi);
+            leds.host(done, midi, own->lpFrameBytes.messages()); // the frame's length; its bytes are read from midi
         if (instance->getTotalNumOutputChannels() == 1)
             buffer.copyFrom(1, 0, buffer, 0, 0, int(n));
         writer->writeFromAudioSampleBuffer(buffer, 0, int(n));

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <mutex>
 
 using talvek::test::TempDir;
@@ -190,11 +192,11 @@ TEST(RenderLaunchpad, LedLinesFollowTheBytesThatWentOut)
                         sent(lpName, { 0x91, 88, 9 }), sent(lpName, { 0x90, 11, 3 }) });
     trace.device(1024, { sent("Synth", { 0x90, 60, 100 }) });
     juce::MidiBuffer host;
-    host.addEvent(juce::MidiMessage(0x90, 88, juce::uint8(10)), 0); // ends 88's flashing
-    host.addEvent(juce::MidiMessage::noteOff(1, 11), 0); // a note-off is no LED message
-    host.addEvent(juce::MidiMessage(0x90, 12, juce::uint8(7)), 3); // not at position 0: not the frame's
-    trace.host(1536, host);
-    trace.host(2048, juce::MidiBuffer());
+    host.addEvent(juce::MidiMessage(0x90, 11, juce::uint8(100)), 0); // the block's own, before the frame
+    host.addEvent(juce::MidiMessage(0x90, 88, juce::uint8(10)), 0);  // the frame: ends 88's flashing
+    host.addEvent(juce::MidiMessage(0x90, 12, juce::uint8(7)), 3);   // the block's own, after it
+    trace.host(1536, host, 1);
+    trace.host(2048, host, 0); // no frame this block
     const Bytes live { 0xF0, 0x00, 0x20, 0x29, 0x02, 0x0E, 0x0E, 0x00, 0xF7 };
     trace.device(2560, { Entry { Entry::timed, lpName, true, 60.0, 0, live } });
     ASSERT_TRUE(trace.commit());
@@ -236,4 +238,161 @@ TEST(RenderLaunchpad, TheHelpNamesTheAdditionsAndABundleRefusesThem)
         EXPECT_TRUE(r.output.contains("need the in-process processor")) << r.output;
         EXPECT_FALSE(t.dir.getChildFile("leds.jsonl").exists());
     }
+}
+
+namespace
+{
+// A Launchpad from sample 0, answering programmer mode, with the switch on; at 800 samples a
+// block the timer's ticks fall on block ends (one scan a second, 60 ticks apart). The play
+// button stops the transport, pad 23 picks the Arp algorithm, pad 81 toggles the first step, a
+// knob is learned through the host's input, and the device is pulled out at 1.2 s: the scan at
+// 2 s closes its ports. Presses after it went are dropped.
+const char* const launchpadScript = R"({ "seed": 3,
+  "devices": [ { "name": "Launchpad Pro MK3 LPProMK3 MIDI", "in": true, "echo": true } ],
+  "events": [
+    { "sample": 0, "param": "launchpad", "value": 1 },
+    { "sample": 24000, "lp": [176, 20, 127] }, { "sample": 24800, "lp": [176, 20, 0] },
+    { "sample": 28800, "lp": [144, 23, 127] }, { "sample": 29600, "lp": [128, 23, 0] },
+    { "sample": 33600, "lp": [144, 81, 100] }, { "sample": 34400, "lp": [144, 81, 0] },
+    { "sample": 38400, "learn": "target", "target": "k:cutoff" },
+    { "sample": 40000, "midi": [176, 74, 41] },
+    { "sample": 57600, "unplug": "Launchpad Pro MK3 LPProMK3 MIDI" },
+    { "sample": 72000, "lp": [176, 20, 127] }, { "sample": 72800, "lp": [176, 20, 0] },
+    { "sample": 105600, "lp": [176, 20, 127] }, { "sample": 106400, "lp": [176, 20, 0] }
+  ] })";
+
+struct LaunchpadRender
+{
+    HostResult result;
+    juce::StringArray devices, leds, map;
+};
+
+LaunchpadRender renderLaunchpad(const TempDir& t)
+{
+    const auto script = t.dir.getChildFile("lp.json");
+    script.replaceWithText(launchpadScript);
+    const auto file = [&](const char* name) { return t.dir.getChildFile(name); };
+    LaunchpadRender r;
+    r.result = runHost({ "render", "--out", file("out.wav").getFullPathName(), "--seconds", "2.5", "--block", "800",
+                         "--script", script.getFullPathName(), "--device-out", file("devices.tsv").getFullPathName(),
+                         "--leds", file("leds.jsonl").getFullPathName(), "--map-out", file("map.json").getFullPathName() });
+    r.devices = linesOf(file("devices.tsv"));
+    r.leds = linesOf(file("leds.jsonl"));
+    r.map = linesOf(file("map.json"));
+    return r;
+}
+} // namespace
+
+TEST(RenderLaunchpad, ARenderWithALaunchpadTracesItsPortsItsLedsAndTheMap)
+{
+    const TempDir t;
+    const auto r = renderLaunchpad(t);
+    ASSERT_EQ(r.result.exitCode, 0) << r.result.output;
+
+    // The ports: opened by the first tick, closed by the scan after the device went.
+    juce::StringArray portLines;
+    std::map<juce::int64, int> sentAt; // device messages by sample
+    int setUps = 0;
+    for (const auto& line : r.devices)
+    {
+        const auto cols = juce::StringArray::fromTokens(line, "\t", "");
+        ASSERT_EQ(cols.size(), 5) << line;
+        EXPECT_EQ(cols[2], lpName) << line;
+        if (cols[1] == "open" || cols[1] == "close")
+        {
+            portLines.add(line);
+            continue;
+        }
+        EXPECT_EQ(cols[1], "now") << "the frames go at once: " << line;
+        EXPECT_EQ(cols[3], "-") << line;
+        const auto sample = cols[0].getLargeIntValue();
+        EXPECT_TRUE(sample >= 800 && sample < 57600) << "sent only while the device is there: " << line;
+        ++sentAt[sample];
+        setUps += cols[4] == "f0 00 20 29 02 0e 0e 01 f7";
+    }
+    const juce::String lp(lpName);
+    juce::StringArray expectedPorts;
+    for (const char* line : { "800\topen\t@\t-\tout", "800\topen\t@\t-\tin", "96000\tclose\t@\t-\tout",
+                              "96000\tclose\t@\t-\tin" })
+        expectedPorts.add(juce::String(line).replace("@", lp));
+    EXPECT_EQ(portLines, expectedPorts);
+    EXPECT_EQ(setUps, 1) << "the device's answer to programmer mode asks for no second set-up";
+
+    // The LED lines: each one's sent matches the device's trace; the presses show.
+    struct Line
+    {
+        juce::int64 sample;
+        juce::String via, mode;
+        int sent;
+        juce::var leds;
+    };
+    std::vector<Line> lines;
+    for (const auto& text : r.leds)
+    {
+        const auto v = juce::JSON::parse(text);
+        lines.push_back({ juce::int64(v["sample"]), v["via"].toString(), v["mode"].toString(), int(v["sent"]), v["leds"] });
+        ASSERT_EQ(lines.back().leds.getDynamicObject()->getProperties().size(), 106) << "every LED was sent: " << text;
+        juce::StringArray keys;
+        for (const auto& p : lines.back().leds.getDynamicObject()->getProperties())
+            keys.add(p.name.toString());
+        auto sorted = keys;
+        std::sort(sorted.begin(), sorted.end(), [](const juce::String& a, const juce::String& b) { return a.getIntValue() < b.getIntValue(); });
+        EXPECT_EQ(keys, sorted) << "ascending: " << text;
+    }
+    ASSERT_GE(lines.size(), 4u);
+    const auto last = [&](juce::int64 before) {
+        const Line* found = nullptr;
+        for (const auto& l : lines)
+            if (l.sample < before)
+                found = &l;
+        return found;
+    };
+    const auto led = [](const Line* l, int n) { return int(l->leds[juce::Identifier(juce::String(n))]); };
+
+    EXPECT_EQ(lines[0].sample, 0);
+    EXPECT_EQ(lines[0].via, "host") << "before the ports open the frames take the host's output";
+    EXPECT_EQ(lines[0].mode, "programmer");
+    EXPECT_EQ(lines[1].sample, 800);
+    EXPECT_EQ(lines[1].via, "device") << "the opened output gets its own set-up";
+    EXPECT_EQ(lines[1].mode, "programmer");
+    for (const auto& l : lines)
+        if (l.via == "device")
+        {
+            EXPECT_EQ(l.sent, sentAt[l.sample]) << "sample " << l.sample;
+            sentAt.erase(l.sample);
+        }
+    EXPECT_TRUE(sentAt.empty()) << "every device message is in a line";
+
+    EXPECT_EQ(led(last(24000), 20), 9) << "playing";
+    EXPECT_EQ(led(last(28800), 20), 2) << "the play button stopped it";
+    const auto* beforeArp = last(28800);
+    const auto* arp = last(33600);
+    EXPECT_EQ(led(arp, 23), 9);
+    for (int n : { 21, 22, 24 })
+        EXPECT_EQ(led(arp, n), 1) << n;
+    EXPECT_NE(led(beforeArp, 23), 9);
+    EXPECT_NE(led(last(33600), 81), led(last(38400), 81)) << "pad 81 toggled the first step";
+
+    // After the close the frames take the host's output again, set up afresh; the presses made
+    // after the device went were dropped (the transport stays stopped).
+    const auto after = std::find_if(lines.begin(), lines.end(), [](const Line& l) { return l.sample >= 57600; });
+    ASSERT_NE(after, lines.end());
+    EXPECT_EQ(after->sample, 96000);
+    EXPECT_EQ(after->via, "host");
+    EXPECT_EQ(after->mode, "programmer");
+    EXPECT_GT(after->sent, 106) << "a full redraw with its set-up";
+    for (auto l = after; l != lines.end(); ++l)
+    {
+        EXPECT_EQ(l->via, "host");
+        EXPECT_EQ(led(&*l, 20), 2) << l->sample;
+    }
+
+    ASSERT_EQ(r.map.size(), 1);
+    EXPECT_EQ(r.map[0], R"({"map":{"cc|1|74":"k:cutoff"},"learned":"k:cutoff|cc|1|74","revision":1,"counter":1})");
+
+    // The render waits for each press to arrive: a second run gives the same traces.
+    const TempDir t2;
+    const auto again = renderLaunchpad(t2);
+    EXPECT_EQ(again.devices, r.devices);
+    EXPECT_EQ(again.leds, r.leds);
 }
