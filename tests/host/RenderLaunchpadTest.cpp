@@ -246,7 +246,8 @@ namespace
 // block the timer's ticks fall on block ends (one scan a second, 60 ticks apart). The play
 // button stops the transport, pad 23 picks the Arp algorithm, pad 81 toggles the first step, a
 // knob is learned through the host's input, and the device is pulled out at 1.2 s: the scan at
-// 2 s closes its ports. Presses after it went are dropped.
+// 2 s closes its ports. Presses after it went are dropped; its layout report through the host's
+// input then asks for a new set-up.
 const char* const launchpadScript = R"({ "seed": 3,
   "devices": [ { "name": "Launchpad Pro MK3 LPProMK3 MIDI", "in": true, "echo": true } ],
   "events": [
@@ -258,7 +259,8 @@ const char* const launchpadScript = R"({ "seed": 3,
     { "sample": 40000, "midi": [176, 74, 41] },
     { "sample": 57600, "unplug": "Launchpad Pro MK3 LPProMK3 MIDI" },
     { "sample": 72000, "lp": [176, 20, 127] }, { "sample": 72800, "lp": [176, 20, 0] },
-    { "sample": 105600, "lp": [176, 20, 127] }, { "sample": 106400, "lp": [176, 20, 0] }
+    { "sample": 105600, "lp": [176, 20, 127] }, { "sample": 106400, "lp": [176, 20, 0] },
+    { "sample": 110400, "midi": [240, 0, 32, 41, 2, 14, 0, 17, 0, 0, 247] }
   ] })";
 
 struct LaunchpadRender
@@ -267,13 +269,13 @@ struct LaunchpadRender
     juce::StringArray devices, leds, map;
 };
 
-LaunchpadRender renderLaunchpad(const TempDir& t)
+LaunchpadRender renderLaunchpad(const TempDir& t, const char* text = launchpadScript, const char* seconds = "2.5")
 {
     const auto script = t.dir.getChildFile("lp.json");
-    script.replaceWithText(launchpadScript);
+    script.replaceWithText(text);
     const auto file = [&](const char* name) { return t.dir.getChildFile(name); };
     LaunchpadRender r;
-    r.result = runHost({ "render", "--out", file("out.wav").getFullPathName(), "--seconds", "2.5", "--block", "800",
+    r.result = runHost({ "render", "--out", file("out.wav").getFullPathName(), "--seconds", seconds, "--block", "800",
                          "--script", script.getFullPathName(), "--device-out", file("devices.tsv").getFullPathName(),
                          "--leds", file("leds.jsonl").getFullPathName(), "--map-out", file("map.json").getFullPathName() });
     r.devices = linesOf(file("devices.tsv"));
@@ -386,6 +388,9 @@ TEST(RenderLaunchpad, ARenderWithALaunchpadTracesItsPortsItsLedsAndTheMap)
         EXPECT_EQ(l->via, "host");
         EXPECT_EQ(led(&*l, 20), 2) << l->sample;
     }
+    const auto report = std::find_if(lines.begin(), lines.end(), [](const Line& l) { return l.sample == 110400; });
+    ASSERT_NE(report, lines.end()) << "a layout report through the host's input (a SysEx midi event)";
+    EXPECT_GT(report->sent, 106) << "it sets the device up again";
 
     ASSERT_EQ(r.map.size(), 1);
     EXPECT_EQ(r.map[0], R"({"map":{"cc|1|74":"k:cutoff"},"learned":"k:cutoff|cc|1|74","revision":1,"counter":1})");
@@ -395,4 +400,28 @@ TEST(RenderLaunchpad, ARenderWithALaunchpadTracesItsPortsItsLedsAndTheMap)
     const auto again = renderLaunchpad(t2);
     EXPECT_EQ(again.devices, r.devices);
     EXPECT_EQ(again.leds, r.leds);
+}
+
+// The render's end destroys the instance while it holds the device: the traces show the
+// darkening frame (every LED off, then live mode) and the closes at the last block's end.
+TEST(RenderLaunchpad, TheInstancesEndDarkensTheDeviceAndClosesItsPorts)
+{
+    const TempDir t;
+    const auto r = renderLaunchpad(t, R"({ "devices": [ { "name": "Launchpad Pro MK3 LPProMK3 MIDI", "in": true } ],
+                                          "events": [ { "sample": 0, "param": "launchpad", "value": 1 } ] })",
+                                   "0.5");
+    ASSERT_EQ(r.result.exitCode, 0) << r.result.output;
+    ASSERT_GE(r.devices.size(), 2 + 107 + 2);
+    const juce::String lp(lpName);
+    EXPECT_EQ(r.devices[r.devices.size() - 2], "24000\tclose\t" + lp + "\t-\tout");
+    EXPECT_EQ(r.devices[r.devices.size() - 1], "24000\tclose\t" + lp + "\t-\tin");
+    EXPECT_EQ(r.devices[r.devices.size() - 3], "24000\tnow\t" + lp + "\t-\tf0 00 20 29 02 0e 0e 00 f7");
+    ASSERT_FALSE(r.leds.isEmpty());
+    const auto end = juce::JSON::parse(r.leds[r.leds.size() - 1]);
+    EXPECT_EQ(int(end["sample"]), 24000);
+    EXPECT_EQ(end["via"].toString(), "device");
+    EXPECT_EQ(end["mode"].toString(), "live");
+    EXPECT_EQ(int(end["sent"]), 107);
+    for (const auto& p : end["leds"].getDynamicObject()->getProperties())
+        EXPECT_EQ(int(p.value), 0) << p.name.toString();
 }
