@@ -61,6 +61,9 @@ TEST(RenderPorts, OpensClosesAndNoticesInTheDeviceTrace)
         "48064\tnotice\t-\t-\tSynth A disconnected: it reconnects when it's back.",
         "96000\topen\tSynth A\t-\tout",
         "96000\tnotice\t-\t-\tSynth A connected.",
+        // The instance's end closes both ports, at the end of the render.
+        "120000\tclose\tUM-ONE\t-\tout",
+        "120000\tclose\tSynth A\t-\tout",
     }).joinIntoString("\n"));
 
     EXPECT_TRUE(runHost({ "--help" }).output.contains("SAMPLE<TAB>notice<TAB>-<TAB>-"));
