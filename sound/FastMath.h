@@ -1,6 +1,7 @@
 #pragma once
 // Cheap stand-ins for the libm functions the voices call per sample: tanh for saturators,
-// sin of a phase in turns for oscillators and LFOs, exp2 for coefficients. Plain double
+// sin of a phase in turns for oscillators and LFOs, exp2 for coefficients and gains, log2 for
+// levels in decibels. Plain double
 // arithmetic with no calls and no tables. The only conditions are the input clamps of tanh
 // and exp2, written as selects; with -ftrapping-math (the default) GCC keeps them as
 // compare-and-branch, always predicted in range, and a loop over those two does not
@@ -76,5 +77,25 @@ inline double fastExp2(double x) noexcept
     // (n + 1023) << 52 is 2^n; the shift drops the magic's own bits above the low twelve.
     const std::uint64_t scaleBits = (std::bit_cast<std::uint64_t>(shifted) + 1023u) << 52;
     return poly * std::bit_cast<double>(scaleBits);
+}
+
+// log2(x) for a level (a peak on its way to decibels: 20 log10 x = 20 log10(2) log2 x).
+// x = 2^k m with m in [sqrt(1/2), sqrt 2), taken from the bits; log2 m = (2 / ln 2) atanh f with
+// f = (m - 1) / (m + 1), |f| <= 0.172, by its odd series to f^9.
+// Valid for positive normal x (>= 2^-1022, finite): |error| <= 3e-9 x |log2 x| and
+// <= 1.1e-9 absolute (2.0e-9 and 1.02e-9 measured, at m = sqrt 2); exact at powers of two; increasing. NaN and +inf give NaN; 0, denormals and
+// negative x give unspecified finite values (the callers only pass levels well above 0).
+inline double fastLog2(double x) noexcept
+{
+    constexpr std::uint64_t sqrtHalfBits = 0x3FE6A09E667F3BCDu; // the bits of sqrt(1/2)
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
+    const std::int64_t k = static_cast<std::int64_t>(bits - sqrtHalfBits) >> 52;
+    const double m = std::bit_cast<double>(bits - (static_cast<std::uint64_t>(k) << 52));
+    const double f = (m - 1.0) / (m + 1.0);
+    const double f2 = f * f;
+    const double poly = (((0.3205988979753252 * f2 + 0.41219858311113239) * f2 + 0.57707801635558531) * f2
+                         + 0.96179669392597555) * f2 + 2.8853900817779268;
+    // x - x is 0 for finite x and NaN for NaN and inf: it carries them through without a branch.
+    return (static_cast<double>(k) + f * poly) + (x - x);
 }
 } // namespace talvek::dsp

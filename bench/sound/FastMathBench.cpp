@@ -1,6 +1,6 @@
-// The cheap tanh, sin and exp2 against libm, in ns per call over a block of 1024 inputs in the
-// ranges the voices feed them (a saturator's input, an oscillator's or LFO's phase, a cutoff's
-// octaves). A block is what a voice's loop would hand them, so the cheap ones may vectorise.
+// The cheap tanh, sin, exp2 and log2 against libm, in ns per call over a block of 1024 inputs in
+// the ranges the voices feed them (a saturator's input, an oscillator's or LFO's phase, a cutoff's
+// octaves, a compressor's gain in dB, a peak level). A block is what a voice's loop would hand them, so the cheap ones may vectorise.
 
 #include "sound/FastMath.h"
 
@@ -48,6 +48,18 @@ void BM_SinLibm(benchmark::State& s) { perCall(s, 0.0, 1.0, [](double p) { retur
 void BM_SinFast(benchmark::State& s) { perCall(s, 0.0, 1.0, [](double p) { return fastSinTurns(p); }); }
 void BM_Exp2Libm(benchmark::State& s) { perCall(s, -2.0, 6.0, [](double x) { return std::exp2(x); }); }
 void BM_Exp2Fast(benchmark::State& s) { perCall(s, -2.0, 6.0, [](double x) { return fastExp2(x); }); }
+// The compressor's gain, 10^(dB / 20), as pow and as an exp2.
+void BM_DbToGainPow(benchmark::State& s) { perCall(s, -6.0, 1.0, [](double db) { return std::pow(10.0, db / 20.0); }); }
+void BM_DbToGainFastExp2(benchmark::State& s)
+{
+    perCall(s, -6.0, 1.0, [](double db) { return fastExp2(db * (3.3219280948873622 / 20.0)); });
+}
+// A peak in dB, as log10 and as a log2.
+void BM_LevelDbLog10(benchmark::State& s) { perCall(s, 0.25, 3.0, [](double x) { return 20.0 * std::log10(x); }); }
+void BM_LevelDbFastLog2(benchmark::State& s)
+{
+    perCall(s, 0.25, 3.0, [](double x) { return 6.0205999132796239 * fastLog2(x); });
+}
 } // namespace
 
 BENCHMARK(BM_TanhLibm);
@@ -56,3 +68,7 @@ BENCHMARK(BM_SinLibm);
 BENCHMARK(BM_SinFast);
 BENCHMARK(BM_Exp2Libm);
 BENCHMARK(BM_Exp2Fast);
+BENCHMARK(BM_DbToGainPow);
+BENCHMARK(BM_DbToGainFastExp2);
+BENCHMARK(BM_LevelDbLog10);
+BENCHMARK(BM_LevelDbFastLog2);

@@ -1,4 +1,4 @@
-// The cheap tanh, sin and exp2 against libm: each inside the error bound its comment states,
+// The cheap tanh, sin, exp2 and log2 against libm: each inside the error bound its comment states,
 // over its stated range on a dense grid and at the edges, with the shape the callers rely on
 // (odd, monotonic, bounded, exact zeros and powers of two). The largest errors seen are printed.
 
@@ -236,4 +236,36 @@ TEST(FastExp2, IncreasingAcrossTheStepsBetweenOctaves)
         ASSERT_GT(y, previous) << x;
         previous = y;
     }
+}
+
+TEST(FastLog2, WithinItsRelativeBoundForLevels)
+{
+    const auto approx = [](double x) { return fastLog2(x); };
+    const auto exact = [](double x) { return std::log2(x); };
+    double where = 0.0;
+    // Dense over the levels a peak meter sees (-12 dBFS and up), then decade by decade.
+    const double dense = worstRelative(approx, exact, 0.25, 8.0, 1.0e-6, where);
+    std::printf("fastLog2: max relative error %.3g at %.6g on [0.25, 8]\n", dense, where);
+    EXPECT_LE(dense, 3.0e-9);
+    double wide = 0.0;
+    for (double x = std::ldexp(1.0, -1022); x < 1.0e300; x *= 1.0137)
+        wide = std::max(wide, std::abs(fastLog2(x) - std::log2(x)));
+    std::printf("fastLog2: max absolute error %.3g on [2^-1022, 1e300]\n", wide);
+    EXPECT_LE(wide, 1.1e-9);
+}
+
+TEST(FastLog2, ExactPowersOfTwoIncreasingAndNonFinite)
+{
+    for (int n = -1022; n <= 1023; ++n)
+        ASSERT_EQ(fastLog2(std::ldexp(1.0, n)), static_cast<double>(n)) << n;
+    double previous = -inf;
+    for (long i = 0; i <= 1000000; ++i)
+    {
+        const double x = 0.25 + static_cast<double>(i) * 7.75e-6; // [0.25, 8], through 0.5, 1, 2, 4
+        const double y = fastLog2(x);
+        ASSERT_GT(y, previous) << x;
+        previous = y;
+    }
+    EXPECT_TRUE(std::isnan(fastLog2(aNaN)));
+    EXPECT_TRUE(std::isnan(fastLog2(inf)));
 }
