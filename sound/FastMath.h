@@ -1,14 +1,14 @@
 #pragma once
 // Cheap stand-ins for the libm functions the voices call per sample: tanh for saturators,
 // sin of a phase in turns for oscillators and LFOs, exp2 for coefficients and gains, log2 for
-// levels in decibels. Plain double
-// arithmetic with no calls and no tables. The only conditions are the input clamps of tanh
-// and exp2, written as selects; with -ftrapping-math (the default) GCC keeps them as
-// compare-and-branch, always predicted in range, and a loop over those two does not
-// vectorise; with -fno-trapping-math all three vectorise. They assume the default rounding
-// mode (to nearest) and strict IEEE arithmetic (-fno-fast-math): the rounding trick below
-// relies on it. Each states the range it is valid for and its largest error there, measured in
-// tests/sound/FastMathTest.cpp against libm.
+// levels in decibels. Plain double arithmetic with no calls and no tables. The only conditions
+// are the input clamps of tanh and exp2, written as selects; with -ftrapping-math (the
+// default) GCC 12 keeps them as compare-and-branch, always predicted in range, and a loop over
+// those two does not vectorise, while with -fno-trapping-math they do. sin vectorises under any
+// flags; log2 is branch-free but stays scalar (SSE2 has no 64-bit arithmetic shift).
+// They assume the default rounding mode (to nearest) and strict IEEE arithmetic
+// (-fno-fast-math): the rounding trick below relies on it. Each states the range it is valid
+// for and its largest error there, measured in tests/sound/FastMathTest.cpp against libm.
 
 #include <bit>
 #include <cmath>
@@ -84,7 +84,7 @@ inline double fastExp2(double x) noexcept
 // f = (m - 1) / (m + 1), |f| <= 0.172, by its odd series to f^9.
 // Valid for positive normal x (>= 2^-1022, finite): |error| <= 3e-9 x |log2 x| and
 // <= 1.1e-9 absolute (2.0e-9 and 1.02e-9 measured, at m = sqrt 2); exact at powers of two; increasing. NaN and +inf give NaN; 0, denormals and
-// negative x give unspecified finite values (the callers only pass levels well above 0).
+// negative x give meaningless finite values (the callers only pass levels well above 0).
 inline double fastLog2(double x) noexcept
 {
     constexpr std::uint64_t sqrtHalfBits = 0x3FE6A09E667F3BCDu; // the bits of sqrt(1/2)
