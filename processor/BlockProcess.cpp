@@ -241,10 +241,19 @@ void TalvekProcessor::writeMidiOutput(juce::MidiBuffer& out, int numSamples, dou
                                       talvek::HostNotes hostNotes)
 {
     const bool running = sequencer.isRunning();
-    const talvek::MidiBlock block { sequencer.samplePosition(), numSamples, sampleRate, bpm, clockMode, running,
-                                    isStandalone, hostNotes };
+    talvek::MidiBlock block { sequencer.samplePosition(), numSamples, sampleRate, bpm, clockMode, running,
+                              isStandalone, hostNotes };
     // While the Launchpad's LEDs use the host output, controllers stay off.
     const bool hostOutputTaken = hostNotes != talvek::HostNotes::all;
+    talvek::PortOutput portOut;
+    if (isStandalone)
+    {
+        portOut = { &ports,
+                    talvek::portSendStartMs(talvek::deviceLayer().nowMs(), numSamples, sampleRate,
+                                            int(talvek::load(cache.clockOffset))),
+                    talvek::load(cache.portNotes) >= 0.5f, hostOutputTaken, &panicRequest, &portSentNotes };
+        block.ports = &portOut;
+    }
     if (talvek::load(cache.ccParams[0]) >= 0.5f && !hostOutputTaken)
     {
         talvek::ControllerFrame frame;

@@ -7,6 +7,8 @@
 
 #include "processor/SequencerTypes.h"
 
+#include <cmath>
+
 namespace talvek
 {
 struct ClockBlock
@@ -39,7 +41,11 @@ void runClockOutput(ClockOutput& st, juce::MidiBuffer& buf, const juce::MidiBuff
         while (st.phase < double(b.numSamples))
         {
             buf.addEvent(juce::MidiMessage::midiClock(), int(st.phase));
+            // The sum of ticks drifts by rounding: three ticks of 2666.67 samples would land on
+            // 7999.99.. and go out a sample early. A tick that falls on a whole sample stays there.
             st.phase += tick;
+            if (const double whole = std::round(st.phase); std::abs(st.phase - whole) < 1e-6)
+                st.phase = whole;
         }
         st.phase -= double(b.numSamples);
     }

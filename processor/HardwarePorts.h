@@ -39,6 +39,7 @@ struct HardwarePorts
 
     // Audio thread: this block's messages for each port, and what a block that found the lock
     // busy leaves for the next one that gets it. Sized ahead by the processor's MIDI preparation.
+    // Only the audio thread touches them once playing (the carry also while the lock is busy).
     std::array<juce::MidiBuffer, numPortBuffers> portBuffers, carryBuffers;
 };
 } // namespace talvek

@@ -178,7 +178,8 @@ void TalvekProcessor::darkenOnClose(talvek::MidiOutPort& out)
 
 void TalvekProcessor::prepareMidi(int samplesPerBlock)
 {
-    midiOut.prepare(samplesPerBlock);
+    // The hardware ports' send and carry buffers too; only the standalone app routes to them.
+    midiOut.prepare(samplesPerBlock, isStandalone ? &ports : nullptr);
     // The largest frame, with JUCE's six bytes per event besides the message.
     const juce::SpinLock::ScopedLockType lock(lpPorts.outputLock());
     lpSendBuffer.ensureSize(size_t(talvek::lp::FrameBytes::maxBytes + talvek::lp::FrameBytes::maxMessages * 6));

@@ -4,6 +4,7 @@
 #include "processor/MidiOutput.h"
 
 #include "processor/ClockOut.h"
+#include "processor/VoiceChannelMap.h"
 
 #include "engine/Maths.h"
 
@@ -25,16 +26,7 @@ juce::MidiMessage voiceMapped(const juce::MidiMessage& m, const talvek::VoiceCha
     juce::MidiMessage copy(m);
     if (copy.getRawDataSize() < 1 || copy.getRawData()[0] >= 0xF0)
         return copy;
-    int voice = -1;
-    switch (copy.getChannel())
-    {
-    case 1: voice = 0; break;
-    case 2: voice = 1; break;
-    case 3: voice = 2; break;
-    case 6: voice = 3; break;
-    default: break;
-    }
-    if (voice >= 0)
+    if (const int voice = talvek::voiceOfChannel(copy.getChannel()); voice >= 0)
         copy.setChannel(std::clamp(int(voiceChannels[size_t(voice)]), 1, 16));
     return copy;
 }
@@ -52,7 +44,7 @@ bool passesToHost(const juce::uint8* data, int numBytes, talvek::HostNotes mode)
 
 namespace talvek
 {
-void MidiOutput::prepare(int blockSize)
+void MidiOutput::prepare(int blockSize, HardwarePorts* ports)
 {
     // Room for a busy block of short messages (3 bytes and a header each) without growing.
     const size_t bytes = size_t(std::max(blockSize, 512)) * 16 + 8192;
@@ -61,18 +53,23 @@ void MidiOutput::prepare(int blockSize)
         b->clear();
         b->ensureSize(bytes);
     }
+    if (ports != nullptr)
+        portRouter.prepare(*ports, bytes);
 }
 
 void MidiOutput::writeBlock(juce::MidiBuffer& out, const MidiBlock& block, const VoiceChannels& voiceChannels,
                             const ControllerFrame* cc, const LfoTimeline& timeline)
 {
     const int numSamples = block.numSamples;
-    // MIDI clock output (standalone). The clock port and its lock arrive with the hardware
-    // ports; until then nothing goes out, so no Start or Stop is counted as sent.
+    // MIDI clock output (standalone), to the main port. A block without it (the port lock busy,
+    // no main port) still moves the clock on, so the ticks stay on their grid.
     if (block.standalone && (block.clockMode >= 2 || clockOut.running))
     {
         const ClockBlock clock { numSamples, block.sampleRate, block.bpm, block.clockMode, block.running };
-        runClockOutput(clockOut, clockBuffer, thruBuffer, clock, [](const juce::MidiBuffer&) { return false; });
+        runClockOutput(clockOut, clockBuffer, thruBuffer, clock, [&block](const juce::MidiBuffer& b) {
+            return block.ports != nullptr && block.ports->ports != nullptr
+                   && sendClockToMainPort(*block.ports->ports, b, block.ports->startMs, block.sampleRate);
+        });
     }
 
     noteQueueToBuffer(block.samplePos, numSamples);
@@ -85,8 +82,8 @@ void MidiOutput::writeBlock(juce::MidiBuffer& out, const MidiBlock& block, const
         if (meta.samplePosition >= 0 && meta.samplePosition < numSamples)
             out.addEvent(meta.data, meta.numBytes, meta.samplePosition);
 
-    // Hardware port routing, the panic and the sends to the ports follow here once the
-    // hardware ports exist (standalone mode, "portNotes" on).
+    if (block.standalone && block.ports != nullptr)
+        portRouter.route(*block.ports, noteBuffer, ccBuffer, numSamples, block.sampleRate, voiceChannels);
 }
 
 void MidiOutput::endAllNotes(juce::MidiBuffer& out, int64_t samplePos, int numSamples,

@@ -9,6 +9,7 @@
 
 #include "engine/Lfo.h"
 #include "engine/PatternDna.h"
+#include "processor/PortRouting.h"
 #include "processor/SequencerTypes.h"
 
 #include <array>
@@ -36,6 +37,7 @@ struct MidiBlock
     bool running = false;  // the transport
     bool standalone = false;
     HostNotes hostNotes = HostNotes::all;
+    const PortOutput* ports = nullptr; // the standalone app's hardware ports, else null
 };
 
 // What the controllers show during one block, read by the processor with the engine lock held.
@@ -51,13 +53,12 @@ struct ControllerFrame
     std::array<int, 6> numbers {};   // controller numbers 0..127, in output order
 };
 
-using VoiceChannels = std::array<int32_t, 4>;
-
 class MidiOutput
 {
 public:
-    // Reserves the block's MIDI buffers for blocks of up to blockSize samples.
-    void prepare(int blockSize);
+    // Reserves the block's MIDI buffers for blocks of up to blockSize samples, and the hardware
+    // ports' buffers when there are ports.
+    void prepare(int blockSize, HardwarePorts* ports = nullptr);
 
     // Step playback and the drum sink append here; the queue keeps future events across blocks.
     NoteOutQueue& noteQueue() noexcept { return noteOut; }
@@ -67,8 +68,9 @@ public:
     // Play start: the clock's first tick falls on the first sample of the next block.
     void restartClock() noexcept { clockOut.phase = 0.0; }
 
-    // One block, after step scheduling: clock out, the due notes, the host output and the
-    // controllers (cc null while controller output is off). timeline holds this block's steps.
+    // One block, after step scheduling: clock out, the due notes, the host output, the
+    // controllers (cc null while controller output is off) and the hardware ports. timeline holds
+    // this block's steps.
     void writeBlock(juce::MidiBuffer& out, const MidiBlock& block, const VoiceChannels& voiceChannels,
                     const ControllerFrame* cc, const LfoTimeline& timeline);
 
@@ -86,6 +88,7 @@ private:
     NoteOutQueue noteOut;
     ControllerOutput ccOut;
     ClockOutput clockOut;
+    PortRouter portRouter;
     // This block's outgoing notes, controllers, clock and clock thru.
     juce::MidiBuffer noteBuffer, ccBuffer, clockBuffer, thruBuffer;
     std::array<bool, 16 * 128> notesSounding {}; // by channel and note, as sent

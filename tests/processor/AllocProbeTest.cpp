@@ -5,6 +5,7 @@
 // the block marked non-blocking and the sanitizer reports the first violation.
 #include "support/AllocProbe.h"
 #include "support/AllocProbeScenes.h"
+#include "support/Fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -37,9 +39,18 @@ struct Row
     std::vector<ProbeEvent> events;
 };
 
+std::unique_ptr<TalvekProcessor> makeProcessor(bool standalone)
+{
+    std::optional<ScopedWrapperType> type;
+    if (standalone)
+        type.emplace(juce::AudioProcessor::wrapperType_Standalone);
+    return std::make_unique<TalvekProcessor>();
+}
+
 Row probeScene(const Scene& scene, double sr, int block, double timeScale)
 {
-    TalvekProcessor proc;
+    const auto procPtr = makeProcessor(scene.standalone);
+    TalvekProcessor& proc = *procPtr;
     SceneHost host(proc, sr, block);
     if (scene.setup)
         scene.setup(host);

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace talvek::test
@@ -53,6 +54,7 @@ struct Scene
     std::function<void(SceneHost&)> setup;
     std::function<void(SceneHost&)> messageThread;                  // between blocks (may be empty)
     std::function<void(SceneHost&, juce::MidiBuffer&)> audioThread; // before processBlock (may be empty)
+    bool standalone = false; // the processor is built as the standalone app's
 };
 
 inline void setParam(TalvekProcessor& p, const char* id, float plain)
@@ -81,6 +83,10 @@ struct SceneHost
     juce::int64 mark = -1; // a scene's own memory between blocks
     juce::AudioBuffer<float> buffer;
     juce::MidiBuffer midi;
+    // What a scene's setup keeps alive for the scene (stand-in devices), and what it undoes before
+    // that goes (ports opened on them).
+    std::shared_ptr<void> keep;
+    std::function<void(SceneHost&)> teardown;
 
     SceneHost(TalvekProcessor& p, double sr, int blockSize) : proc(p), sampleRate(sr), block(blockSize)
     {
@@ -92,7 +98,12 @@ struct SceneHost
         buffer.setSize(juce::jmax(2, proc.getTotalNumOutputChannels()), blockSize);
         midi.ensureSize(4096);
     }
-    ~SceneHost() { proc.setPlayHead(nullptr); }
+    ~SceneHost()
+    {
+        if (teardown)
+            teardown(*this);
+        proc.setPlayHead(nullptr);
+    }
 
     double now() const { return double(head.samples) / sampleRate; }
 
@@ -147,10 +158,11 @@ inline void everythingOn(TalvekProcessor& p)
         setParam(p, id, v);
 }
 
-// MIDI learn's scenes (tests/support/LearnProbeScenes.h) and the Launchpad's
-// (tests/support/LaunchpadProbeScenes.h).
+// MIDI learn's scenes (tests/support/LearnProbeScenes.h), the Launchpad's
+// (tests/support/LaunchpadProbeScenes.h) and the hardware ports' (tests/support/PortProbeScenes.h).
 inline std::vector<Scene> learnProbeScenes();
 inline std::vector<Scene> launchpadProbeScenes();
+inline std::vector<Scene> portProbeScenes();
 
 // The probe's scenes, in the order the table prints them.
 inline std::vector<Scene> probeScenes()
@@ -225,9 +237,12 @@ inline std::vector<Scene> probeScenes()
         s.push_back(std::move(scene));
     for (auto& scene : launchpadProbeScenes())
         s.push_back(std::move(scene));
+    for (auto& scene : portProbeScenes())
+        s.push_back(std::move(scene));
     return s;
 }
 } // namespace talvek::test
 
 #include "support/LaunchpadProbeScenes.h"
 #include "support/LearnProbeScenes.h"
+#include "support/PortProbeScenes.h"
