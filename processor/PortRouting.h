@@ -56,9 +56,6 @@ public:
     void route(const PortOutput& out, const juce::MidiBuffer& notes, const juce::MidiBuffer& controllers,
                int numSamples, double sampleRate, const VoiceChannels& voiceChannels) noexcept;
 
-    // Notes went to ports in the last block that routed.
-    bool active() const noexcept { return portsActive; }
-
 private:
     void keepForNextBlock(HardwarePorts& ports, const juce::MidiBuffer& notes, const VoiceChannels& voiceChannels) noexcept;
     void addPanic(HardwarePorts& ports) noexcept;
@@ -66,7 +63,7 @@ private:
     void send(const PortOutput& out, double sampleRate) noexcept;
     bool addKept(juce::MidiBuffer& into, const juce::uint8* data, int numBytes) noexcept;
 
-    bool portsActive = false;
+    bool portsActive = false; // notes went to ports in the last block that routed
     // A block's note-offs did not all fit in the carry buffers: an all-notes-off ends them instead.
     bool panicOwed = false;
     // Where each voice's notes went in the last block that routed: its note-offs follow them there

@@ -392,3 +392,35 @@ TEST(PortRouting, ABusyBlocksNoteOffsGoFirstInTheNextAndItsNoteOnsAreDropped)
     for (const auto& s : r.sent)
         EXPECT_NE(s.bytes[1], 62) << "a note-on of a busy block is dropped";
 }
+
+TEST(PortRouting, NoteOffsAPortsFullQueueRefusedGoFirstInTheNextBlock)
+{
+    PortRig r;
+    r.h.set("portNotes", 1.0f);
+    r.install({ "Synth A" }, { 0, -1, -1, -1 });
+    r.queue(r.h.now + 5, 1, 60, 100);
+    r.block(256);
+    // The device's queue fills up (its sending thread is behind): the next sends are refused.
+    r.draining = false;
+    juce::MidiBuffer filler; // one message at a time, so the queue is full to the last byte
+    filler.addEvent(juce::MidiMessage::controllerEvent(16, 1, 1), 0);
+    while (r.proc.ports.extraPorts[0]->sendTimed(filler, 0.0, 48000.0))
+    {
+    }
+    r.queue(r.h.now + 10, 1, 60, 0);
+    r.queue(r.h.now + 20, 1, 62, 100);
+    r.block(256);
+    r.draining = true;
+    r.fake.takeLog(); // the queue empties; what it held is not this test's
+    r.queue(r.h.now + 30, 1, 64, 100);
+    r.block(256);
+    const auto a = r.on("Synth A");
+    std::vector<std::vector<juce::uint8>> got;
+    for (const auto& s : a)
+        if (s.block == 2)
+            got.push_back(s.bytes);
+    const std::vector<std::vector<juce::uint8>> want { { 0x80, 60, 0 }, { 0x90, 64, 100 } };
+    EXPECT_EQ(got, want);
+    ASSERT_FALSE(a.empty());
+    EXPECT_EQ(a[1].position, 0);
+}

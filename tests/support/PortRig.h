@@ -66,6 +66,9 @@ struct PortRig
     }
 
     // One block of n samples; busy holds the port lock through it, as a scan swapping ports does.
+    // While draining is off the ports' queues are not emptied, as a device's sending thread that
+    // falls behind.
+    bool draining = true;
     void block(int n, bool busy = false)
     {
         fake.setNowMs(double(h.now) * 1000.0 / h.sr);
@@ -75,6 +78,11 @@ struct PortRig
         h.processOne(n);
         if (busy)
             proc.ports.portLock.exit();
+        if (!draining)
+        {
+            ++blocks;
+            return;
+        }
         for (auto& e : fake.takeLog())
             if (e.kind == FakeDeviceLayer::Entry::timed)
                 sent.push_back({ e.device, blocks, start + e.position, e.position, e.dueMs, std::move(e.bytes) });
