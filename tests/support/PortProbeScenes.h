@@ -67,12 +67,15 @@ inline std::vector<Scene> portProbeScenes()
                       auto& fake = probePorts(h).fake;
                       fake.takeLog();
                       // The lock held through one block in every five, as a scan swapping ports.
+                      // Not through a block whose end brings a timer tick: the manager's scan on
+                      // this thread would wait for the lock for ever.
+                      const bool tickNext = h.now() + double(h.block) / h.sampleRate - h.lastTick >= 1.0 / 60.0 - 1e-9;
                       if (h.mark == 1)
                       {
                           h.proc.ports.portLock.exit();
                           h.mark = 0;
                       }
-                      else if (h.blocks % 5 == 0)
+                      else if (h.blocks % 5 == 0 && !tickNext)
                       {
                           h.proc.ports.portLock.enter();
                           h.mark = 1;
