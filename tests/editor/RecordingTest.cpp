@@ -186,7 +186,9 @@ TEST(Recording, NamedByProjectAndMinuteAtTheHostsRate)
         EXPECT_EQ(f.desktop->requests.back()["reveal"].toString(), file.getFullPathName());
         expectRecordingOf(file, c.fileRate, f.out);
         if (!c.standalone) // the default pattern plays from the start: the file holds sound
+        {
             EXPECT_GT(peakOf(f.out[0]), 0.01f);
+        }
     }
 }
 

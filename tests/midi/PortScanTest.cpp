@@ -7,6 +7,10 @@
 
 using namespace talvek;
 
+// The table's rows leave the trailing expectations (counter, places, extra ports) at their
+// defaults when a scan has nothing to say about them.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
 namespace
 {
 constexpr bool on = true, off = false;
