@@ -7,6 +7,7 @@
 // run; in every build no two instances ever hold ports at once.
 #include "processor/TalvekProcessor.h"
 #include "support/FakeDeviceLayer.h"
+#include "support/LaunchpadDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -18,12 +19,7 @@ using talvek::test::FakeDeviceLayer;
 
 namespace
 {
-const juce::String mainPort = "Launchpad Pro MK3 LPProMK3 MIDI";
-
-void setSwitch(TalvekProcessor& p, bool on)
-{
-    p.parameters.getParameter("launchpad")->setValueNotifyingHost(on ? 1.0f : 0.0f);
-}
+const juce::String& mainPort = talvek::test::launchpadMainPort;
 
 // What the audio thread does with the connection: take what the device sent, send it a frame
 // when the output is free, skip it when the timer holds the lock.
@@ -63,8 +59,8 @@ TEST(LaunchpadHandover, TwoInstancesHandThePortsOverWhileTheirAudioSidesUseThem)
         TalvekProcessor a, b;
         a.stopTimer();
         b.stopTimer();
-        setSwitch(a, true);
-        setSwitch(b, true);
+        talvek::test::setLaunchpadSwitch(a, true);
+        talvek::test::setLaunchpadSwitch(b, true);
         std::atomic<bool> quit { false };
         AudioSide audioA { a.lpPorts, quit }, audioB { b.lpPorts, quit };
         std::thread input([&] {
@@ -79,7 +75,7 @@ TEST(LaunchpadHandover, TwoInstancesHandThePortsOverWhileTheirAudioSidesUseThem)
         {
             // The owner steps back for 31 ticks (the other takes the device), then comes back on.
             TalvekProcessor& owner = TalvekProcessor::lpOwner.load() == &b ? b : a;
-            setSwitch(owner, false);
+            talvek::test::setLaunchpadSwitch(owner, false);
             for (int t = 0; t < 40; ++t)
             {
                 a.timerCallback();
@@ -94,7 +90,7 @@ TEST(LaunchpadHandover, TwoInstancesHandThePortsOverWhileTheirAudioSidesUseThem)
                 }
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
             }
-            setSwitch(owner, true);
+            talvek::test::setLaunchpadSwitch(owner, true);
             fake.takeLog();
             if (auto* now = TalvekProcessor::lpOwner.load(); now != nullptr && now != lastOwner)
             {

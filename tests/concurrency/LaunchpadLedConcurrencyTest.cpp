@@ -8,6 +8,7 @@
 #include "midi/LaunchpadProtocol.h"
 #include "processor/TalvekProcessor.h"
 #include "support/FakeDeviceLayer.h"
+#include "support/LaunchpadDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -19,12 +20,7 @@ using talvek::test::FakeDeviceLayer;
 
 namespace
 {
-const juce::String mainPort = "Launchpad Pro MK3 LPProMK3 MIDI";
-
-void setSwitch(TalvekProcessor& p, bool on)
-{
-    p.parameters.getParameter("launchpad")->setValueNotifyingHost(on ? 1.0f : 0.0f);
-}
+const juce::String& mainPort = talvek::test::launchpadMainPort;
 
 struct Counts
 {
@@ -60,7 +56,7 @@ TEST(LaunchpadLedConcurrency, FramesAndClosesTakeTurnsUnderTheOutputLock)
     auto proc = std::make_unique<TalvekProcessor>();
     proc->stopTimer();
     proc->prepareToPlay(48000.0, 64);
-    setSwitch(*proc, true);
+    talvek::test::setLaunchpadSwitch(*proc, true);
 
     std::atomic<bool> quit { false };
     std::atomic<int> blocks { 0 };
@@ -91,7 +87,7 @@ TEST(LaunchpadLedConcurrency, FramesAndClosesTakeTurnsUnderTheOutputLock)
         }
         // Off long enough for the ports to close; every other round the device is pulled out
         // and plugged back while it is open.
-        setSwitch(*proc, false);
+        talvek::test::setLaunchpadSwitch(*proc, false);
         if (round % 2 == 1)
         {
             fake.remove(mainPort);
@@ -103,7 +99,7 @@ TEST(LaunchpadLedConcurrency, FramesAndClosesTakeTurnsUnderTheOutputLock)
             proc->timerCallback();
             counts.add(fake.takeLog());
         }
-        setSwitch(*proc, true);
+        talvek::test::setLaunchpadSwitch(*proc, true);
         proc->timerCallback();
     }
     // Left on and set up: the destruction darkens the device.

@@ -6,6 +6,7 @@
 #include "midi/LaunchpadProtocol.h"
 #include "processor/TalvekProcessor.h"
 #include "support/FakeDeviceLayer.h"
+#include "support/LaunchpadDevice.h"
 #include "support/Fixtures.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,7 @@ using Bytes = std::vector<juce::uint8>;
 
 namespace
 {
-const juce::String mainPort = "Launchpad Pro MK3 LPProMK3 MIDI";
+const juce::String& mainPort = talvek::test::launchpadMainPort;
 const Bytes programmerMode(lp::programmerMode.begin(), lp::programmerMode.end());
 const Bytes liveMode(lp::liveMode.begin(), lp::liveMode.end());
 const Bytes layoutReport { 0xF0, 0x00, 0x20, 0x29, 0x02, 0x0E, 0x00, 0x11, 0x00, 0x00, 0xF7 };
@@ -87,7 +88,7 @@ struct Instrument
         proc->prepareToPlay(rate, blockSize);
         setSwitch(on);
     }
-    void setSwitch(bool on) { setParam(*proc, "launchpad", on ? 1.0f : 0.0f); }
+    void setSwitch(bool on) { talvek::test::setLaunchpadSwitch(*proc, on); }
     void ticks(int n)
     {
         for (int i = 0; i < n; ++i)

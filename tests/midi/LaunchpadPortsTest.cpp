@@ -4,6 +4,7 @@
 // messages reaching the audio thread's ring. Every tick here is a direct timerCallback().
 #include "processor/TalvekProcessor.h"
 #include "support/FakeDeviceLayer.h"
+#include "support/LaunchpadDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +14,7 @@ using Entry = FakeDeviceLayer::Entry;
 
 namespace
 {
-const juce::String mainPort = "Launchpad Pro MK3 LPProMK3 MIDI";
-
-void setSwitch(TalvekProcessor& p, bool on)
-{
-    p.parameters.getParameter("launchpad")->setValueNotifyingHost(on ? 1.0f : 0.0f);
-}
+const juce::String& mainPort = talvek::test::launchpadMainPort;
 
 // The opens and closes since the last call, as "open out, open in" (one device in these tests).
 juce::String portEvents(FakeDeviceLayer& fake)
@@ -40,7 +36,7 @@ struct Instance
     Instance(bool on = true)
     {
         proc->stopTimer();
-        setSwitch(*proc, on);
+        talvek::test::setLaunchpadSwitch(*proc, on);
     }
     void ticks(int n)
     {
@@ -104,7 +100,7 @@ TEST_F(LaunchpadPorts, TwoInstancesHandTheDeviceOver)
     EXPECT_EQ(portEvents(fake), opens);
     EXPECT_FALSE(b.ports().outputOpen());
 
-    setSwitch(*a.proc, false);
+    talvek::test::setLaunchpadSwitch(*a.proc, false);
     for (int t = 1; t <= 30; ++t)
     {
         a.ticks(1);
@@ -119,7 +115,7 @@ TEST_F(LaunchpadPorts, TwoInstancesHandTheDeviceOver)
     EXPECT_EQ(TalvekProcessor::lpOwner.load(), b.proc.get());
 
     // Back on, a waits: the other holds the device.
-    setSwitch(*a.proc, true);
+    talvek::test::setLaunchpadSwitch(*a.proc, true);
     a.ticks(120);
     EXPECT_TRUE(portEvents(fake).isEmpty());
 }
@@ -131,7 +127,7 @@ TEST_F(LaunchpadPorts, AnOwnerWithoutPortsGivesTheDeviceUpWhenSwitchedOff)
     b.ticks(1);
     ASSERT_TRUE(a.ports().owns());
     fake.add({ mainPort, "", true, true });
-    setSwitch(*a.proc, false);
+    talvek::test::setLaunchpadSwitch(*a.proc, false);
     a.ticks(30);
     EXPECT_TRUE(a.ports().owns());
     a.ticks(1);
@@ -146,9 +142,9 @@ TEST_F(LaunchpadPorts, AQuickOffAndOnKeepsThePorts)
     Instance a;
     a.ticks(1);
     portEvents(fake);
-    setSwitch(*a.proc, false);
+    talvek::test::setLaunchpadSwitch(*a.proc, false);
     a.ticks(30);
-    setSwitch(*a.proc, true);
+    talvek::test::setLaunchpadSwitch(*a.proc, true);
     a.ticks(100);
     EXPECT_TRUE(portEvents(fake).isEmpty());
     EXPECT_TRUE(a.ports().outputOpen());

@@ -4,6 +4,7 @@
 // surface holds is let go when the switch or the direct input goes.
 #include "processor/TalvekProcessor.h"
 #include "support/FakeDeviceLayer.h"
+#include "support/LaunchpadDevice.h"
 #include "support/Fixtures.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,7 @@ using Bytes = std::vector<juce::uint8>;
 
 namespace
 {
-const juce::String mainPort = "Launchpad Pro MK3 LPProMK3 MIDI";
+const juce::String& mainPort = talvek::test::launchpadMainPort;
 const Bytes fillDown { 0xB0, 101, 127 }, fillUp { 0xB0, 101, 0 };
 const Bytes throwAcidDown { 0xB0, 107, 127 };
 const Bytes playButton { 0xB0, 20, 127 };
@@ -35,7 +36,7 @@ struct Surface
         proc->prepareToPlay(48000.0, 256);
         setSwitch(true);
     }
-    void setSwitch(bool on) { proc->parameters.getParameter("launchpad")->setValueNotifyingHost(on ? 1.0f : 0.0f); }
+    void setSwitch(bool on) { talvek::test::setLaunchpadSwitch(*proc, on); }
     void ticks(int n)
     {
         for (int i = 0; i < n; ++i)
