@@ -1,6 +1,7 @@
 #include "engine/Engine.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace talvek
@@ -58,21 +59,44 @@ bool subDiffers(const BassStep& a, const BassStep& b) noexcept
 
 int rowLength(int len) noexcept { return std::clamp(len, 0, numSteps); }
 
-// Does the pattern sound different where mutation looks?
-bool mutationHeard(const Pattern& before, const Pattern& after) noexcept
+bool acidRowDiffers(const AcidRow& a, const AcidRow& b, int len) noexcept
 {
-    for (int i = 0; i < rowLength(after.len); ++i)
-        if (acidDiffers(before.acid[size_t(i)], after.acid[size_t(i)]))
-            return true;
-    for (int i = 0; i < rowLength(after.dubLen); ++i)
-        if (chordMoveDiffers(before.dub[size_t(i)], after.dub[size_t(i)]))
+    for (int i = 0; i < rowLength(len); ++i)
+        if (acidDiffers(a[size_t(i)], b[size_t(i)]))
             return true;
     return false;
 }
 
+// Does the pattern sound different where mutation looks? Only the given lines (PatternBuilder
+// lines) are compared: the caller knows the others are as before.
+bool mutationHeard(const Pattern& before, const Pattern& after, uint32_t lines) noexcept
+{
+    if ((lines & PatternBuilder::lineAcid) != 0 && acidRowDiffers(before.acid, after.acid, after.len))
+        return true;
+    if ((lines & PatternBuilder::lineChords) != 0)
+        for (int i = 0; i < rowLength(after.dubLen); ++i)
+            if (chordMoveDiffers(before.dub[size_t(i)], after.dub[size_t(i)]))
+                return true;
+    return false;
+}
+
+// patDistance(after, before, withAcid2) > 0 when only the given lines can differ.
+bool driftHeard(const Pattern& before, const Pattern& after, bool withAcid2, uint32_t lines) noexcept
+{
+    if ((lines & PatternBuilder::lineAcid) != 0 && acidRowDiffers(before.acid, after.acid, after.len))
+        return true;
+    if (withAcid2 && (lines & PatternBuilder::lineAcid2) != 0 && acidRowDiffers(before.acid2, after.acid2, after.len))
+        return true;
+    if ((lines & (PatternBuilder::lineChords | PatternBuilder::lineSub)) != 0)
+        for (size_t i = 0; i < size_t(rowLength(after.dubLen)); ++i)
+            if (chordDiffers(after.dub[i], before.dub[i]) || subDiffers(after.bass[i], before.bass[i]))
+                return true;
+    return false;
+}
+
 // One random edit of one latent: four draws (step, field, kind, value). Half the time the field
-// takes a fresh value, otherwise it moves by up to +-width/2.
-void editLatent(Engine& e, int span, const int* fields, int numChoices, double width) noexcept
+// takes a fresh value, otherwise it moves by up to +-width/2. Returns the field edited.
+int editLatent(Engine& e, int span, const int* fields, int numChoices, double width) noexcept
 {
     const double u1 = e.draw();
     const double u2 = e.draw();
@@ -86,30 +110,54 @@ void editLatent(Engine& e, int span, const int* fields, int numChoices, double w
     else
         value = std::clamp(value + (u4 - 0.5) * width, 0.0, 1.0);
     ++e.gen[size_t(step)];
+    return field;
 }
 
-int differingPairs(const Engine& e) noexcept
+// The (step, field) pairs where the latents differ from home, one bit per field and step, kept
+// up to date through restore() so a pull-back does not rescan all 544 pairs on every try.
+struct StrayedPairs
 {
-    int pairs = 0;
-    for (int i = 0; i < numSteps; ++i)
-        for (int f = 0; f < numFields; ++f)
-            if (e.lat[size_t(i)][f] != e.home[size_t(i)][f])
-                ++pairs;
-    return pairs;
-}
+    std::array<uint32_t, numSteps> fields {};
+    int count = 0;
 
-// Restores differing pair number k (step-major, field order) to its home value.
-void restorePair(Engine& e, int k) noexcept
-{
-    for (int i = 0; i < numSteps; ++i)
-        for (int f = 0; f < numFields; ++f)
-            if (e.lat[size_t(i)][f] != e.home[size_t(i)][f] && k-- == 0)
+    explicit StrayedPairs(const Engine& e) noexcept
+    {
+        for (int i = 0; i < numSteps; ++i)
+            for (int f = 0; f < numFields; ++f)
+                if (e.lat[size_t(i)][f] != e.home[size_t(i)][f])
+                    fields[size_t(i)] |= 1u << f;
+        for (uint32_t m : fields)
+            count += std::popcount(m);
+    }
+
+    // Restores differing pair number k (step-major, field order) to its home value; returns
+    // the field restored.
+    int restore(Engine& e, int k) noexcept
+    {
+        for (int i = 0; i < numSteps; ++i)
+        {
+            uint32_t m = fields[size_t(i)];
+            const int here = std::popcount(m);
+            if (k >= here)
             {
-                e.lat[size_t(i)][f] = e.home[size_t(i)][f];
-                ++e.gen[size_t(i)];
-                return;
+                k -= here;
+                continue;
             }
-}
+            for (; k > 0; --k)
+                m &= m - 1;
+            const int f = std::countr_zero(m);
+            e.lat[size_t(i)][f] = e.home[size_t(i)][f];
+            ++e.gen[size_t(i)];
+            if (!(e.lat[size_t(i)][f] != e.home[size_t(i)][f])) // a NaN stays different
+            {
+                fields[size_t(i)] &= ~(1u << f);
+                --count;
+            }
+            return f;
+        }
+        return -1; // k out of range: the callers never ask
+    }
+};
 
 // Drift events per tick are floor(drift * 3 + u); the drift amount is 0..1, so this bound only
 // keeps an out-of-range value from stalling the audio thread.
@@ -201,11 +249,15 @@ void Engine::regenLayer(int32_t layer, uint32_t layerSeed) noexcept
 void Engine::mutate(const Knobs& knobs, int32_t steps) noexcept
 {
     const int span = std::clamp(int(steps), 1, numSteps);
-    const Pattern before = computePattern(lat, knobs, &ovr);
+    // Each try changes one field, so the builder only redoes the lines that read it; until a
+    // try is heard, every other line is still as before.
+    const PatternBuilder builder(knobs, &ovr);
+    Pattern now = builder.build(lat);
+    const Pattern before = now;
     for (int t = 0; t < maxTries; ++t)
     {
-        editLatent(*this, span, mutableFields, 8, 0.6);
-        if (mutationHeard(before, computePattern(lat, knobs, &ovr)))
+        const int field = editLatent(*this, span, mutableFields, 8, 0.6);
+        if (mutationHeard(before, now, builder.rebuild(lat, field, now)))
             return;
     }
 }
@@ -280,31 +332,38 @@ void Engine::driftTick(const Knobs& knobs, bool withAcid2, double drift, double 
     const int* fields = driftFields;
     const int numChoices = withAcid2 ? 14 : 8;
 
-    const Pattern target = computePattern(home, knobs, &ovr);
+    // Every change below is one field, so the builder keeps now (the pattern of lat) up to date
+    // by redoing only the lines that read it.
+    const PatternBuilder builder(knobs, &ovr);
+    const Pattern target = builder.build(home);
+    Pattern now = builder.build(lat);
     for (int c = 0; c < count; ++c)
     {
-        const Pattern before = computePattern(lat, knobs, &ovr);
+        const Pattern before = now;
         const int32_t d = patDistance(before, target, withAcid2);
         // The pull home grows with the distance; at distance 0 there is nothing to pull.
         const bool pull = d > 0 && draw() < std::min(1.0, gravity * d / 6.0);
         if (pull)
         {
+            StrayedPairs strayed(*this);
             for (int t = 0; t < maxTries; ++t)
             {
-                const int pairs = differingPairs(*this);
+                const int pairs = strayed.count;
                 if (pairs == 0)
                     break;
-                restorePair(*this, std::min(int(std::floor(draw() * pairs)), pairs - 1));
-                if (patDistance(computePattern(lat, knobs, &ovr), target, withAcid2) < d)
+                const int field = strayed.restore(*this, std::min(int(std::floor(draw() * pairs)), pairs - 1));
+                builder.rebuild(lat, field, now);
+                if (patDistance(now, target, withAcid2) < d)
                     break;
             }
         }
         else
         {
+            // Until a try is heard, the lines it did not rebuild are still as before.
             for (int t = 0; t < maxTries; ++t)
             {
-                editLatent(*this, steps, fields, numChoices, 0.4);
-                if (patDistance(computePattern(lat, knobs, &ovr), before, withAcid2) > 0)
+                const int field = editLatent(*this, steps, fields, numChoices, 0.4);
+                if (driftHeard(before, now, withAcid2, builder.rebuild(lat, field, now)))
                     break;
             }
         }

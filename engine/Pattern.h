@@ -83,6 +83,53 @@ inline int patternLength(double stepsKnob) noexcept
 Pattern computePattern(const Latents& latents, const Knobs& knobs,
                        const Overrides* overrides = nullptr) noexcept;
 
+// computePattern line by line, for callers that change one latent at a time and look at the
+// pattern after each change (mutation and drift try up to 40 edits a call on the audio thread):
+// the knobs are clamped and the lengths, rotations and rotated overrides worked out once, and an
+// edit rebuilds only the lines that read the edited field. Every line comes out exactly as
+// computePattern makes it. Holds a pointer to overrides, which must outlive it unchanged.
+class PatternBuilder
+{
+public:
+    // The lines rebuild() may report.
+    enum Line : uint32_t
+    {
+        lineAcid = 1,
+        lineAcid2 = 2,
+        linePerc = 4,
+        lineChords = 8,
+        lineSub = 16
+    };
+
+    PatternBuilder(const Knobs& knobs, const Overrides* overrides) noexcept;
+    PatternBuilder(const PatternBuilder&) = delete; // may point at its own rotated overrides
+    PatternBuilder& operator=(const PatternBuilder&) = delete;
+
+    // The whole pattern, as computePattern(latents, knobs, overrides) gives it.
+    Pattern build(const Latents& latents) const noexcept;
+
+    // p was built from latents that differed from these at most in field: brings p up to date
+    // and returns the lines rebuilt (0 for a field no line reads).
+    uint32_t rebuild(const Latents& latents, int field, Pattern& p) const noexcept;
+
+private:
+    const Overrides* generatorOverrides() const noexcept;
+    void placeAcidRow(const AcidRow& row, AcidRow& played) const noexcept;
+    void placeAcid(const Latents& lat, Pattern& p) const noexcept;
+    void placeAcid2(const Latents& lat, Pattern& p) const noexcept;
+    void placePerc(const Latents& lat, Pattern& p) const noexcept;
+    void placeChords(const Latents& lat, Pattern& p) const noexcept;
+    void placeSub(const Latents& lat, Pattern& p) const noexcept;
+
+    Knobs k;
+    int scaleIndex = 0, scaleCount = 7;
+    int len = 1, rawDub = 1, dubLen = 1, acidRot = 0, dubRot = 0;
+    bool subFollow = false;
+    const Overrides* overrides = nullptr;
+    bool rotated = false; // the lines read work, the overrides in generator order
+    Overrides work {};
+};
+
 // One acid line in generator step order (no rotation): fills out[0 .. len-1]. The knobs give
 // algo, color, range, accent, feel, cell and idiom; density and slide are passed in so both lines
 // share the generator. overrides ("acid" and "acc" rows) are indexed by generator step here.

@@ -78,6 +78,28 @@ void driftTickWorstCase(benchmark::State& state)
 }
 BENCHMARK(driftTickWorstCase);
 
+// The pull-back at its dearest: the latents are another seed's, so every pattern line strays
+// from home and nearly all 544 (step, field) pairs differ; at full gravity each event pulls,
+// and most single restores do not bring the pattern nearer, so the tries run long.
+void driftTickPullWorstCase(benchmark::State& state)
+{
+    Engine e;
+    e.rng = 99;
+    Knobs k = defaultKnobs;
+    k[kSteps] = 32;
+    e.regen(e.newSeed(), k);
+    const Latents stray = makeLatents(777);
+    const int64_t gen0 = genSum(e);
+    for (auto _ : state)
+    {
+        e.lat = stray;
+        e.driftTick(k, false, 1.0, 1.0, 32);
+        benchmark::DoNotOptimize(e.lat);
+    }
+    state.counters["tries/call"] = double(genSum(e) - gen0) / double(state.iterations());
+}
+BENCHMARK(driftTickPullWorstCase);
+
 void driftTickTypical(benchmark::State& state)
 {
     Engine e;
