@@ -6,6 +6,7 @@
 #include "processor/HostPosition.h"
 #include "engine/Maths.h"
 #include "processor/TalvekProcessor.h"
+#include "sound/VectorState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -53,6 +54,9 @@ private:
 
 void TalvekProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
+    // Whatever ran before us on this thread may have left the AVX upper state dirty, which makes
+    // the voices' SSE loops several times slower on some CPUs.
+    talvek::dsp::clearUpperVectorState();
     const juce::ScopedNoDenormals noDenormals;
     const int n = buffer.getNumSamples();
     if (n <= 0)
