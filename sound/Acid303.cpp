@@ -212,17 +212,37 @@ inline Acid303::FilterCoefficients Acid303::filterCoefficients(double g, double 
     return c;
 }
 
-// f: the main oscillator's increment per sub-step; w the warmth.
-inline Acid303::Oscillators Acid303::oscillators(double f, double w) const noexcept
+inline const Acid303::WarmthCurves& Acid303::warmthCurves() noexcept
+{
+    const uint64_t bits = std::bit_cast<uint64_t>(warm);
+    if (!warmth.made || bits != warmth.knobBits || sampleRate != warmth.rate)
+    {
+        WarmthCurves& c = warmth;
+        c.made = true;
+        c.knobBits = bits;
+        c.rate = sampleRate;
+        c.w = acidWarmth(warm);
+        c.level2 = acidSecondLevel(c.w);
+        c.detune = acidDetuneFactor(c.w);
+        c.norm2 = 1.0 + 0.6 * c.level2;
+        c.drive = acidSaturationDrive(c.w);
+        c.satNorm = std::tanh(c.drive);
+        c.lowpassCoef = acidWarmLowpassCoef(c.w, sampleRate);
+    }
+    return warmth;
+}
+
+// f: the main oscillator's increment per sub-step.
+inline Acid303::Oscillators Acid303::oscillators(double f, const WarmthCurves& wc) const noexcept
 {
     Oscillators o;
     o.square = wave == 1;
     o.f = f;
-    o.level2 = acidSecondLevel(w);
-    o.f2 = f * acidDetuneFactor(w);
-    o.norm2 = 1.0 + 0.6 * o.level2;
-    o.drive = acidSaturationDrive(w);
-    o.satNorm = std::tanh(o.drive);
+    o.level2 = wc.level2;
+    o.f2 = f * wc.detune;
+    o.norm2 = wc.norm2;
+    o.drive = wc.drive;
+    o.satNorm = wc.satNorm;
     return o;
 }
 
@@ -291,15 +311,15 @@ inline double Acid303::subStep(const Oscillators& o, const FilterCoefficients& c
 }
 
 // The amplitude, the resonance's level make-up and the warm low-pass.
-inline double Acid303::levelAndWarmLowpass(double sum, double r, double w) noexcept
+inline double Acid303::levelAndWarmLowpass(double sum, double r, const WarmthCurves& wc) noexcept
 {
     const double n = amp * (sum * 0.5) * 1.5 * (1.0 + 0.9 * r);
-    if (!(w > 0.0))
+    if (!(wc.w > 0.0))
     {
         lowpassState = n;
         return n;
     }
-    lowpassState += acidWarmLowpassCoef(w, sampleRate) * (n - lowpassState);
+    lowpassState += wc.lowpassCoef * (n - lowpassState);
     return lowpassState;
 }
 
@@ -336,7 +356,8 @@ float Acid303::tick(int64_t now) noexcept
         return 0.0f;
     }
     glide();
-    const double w = acidWarmth(warm);
+    const WarmthCurves& wc = warmthCurves();
+    const double w = wc.w;
     const double driftFactor = nextDriftFactor(w);
     advanceEnvelopes();
 
@@ -344,13 +365,13 @@ float Acid303::tick(int64_t now) noexcept
     const double sr2 = 2.0 * sampleRate;
     const double r = acidResonance(reso);
     const FilterCoefficients c = filterCoefficients(twoPi * modulatedCutoffHz() / sr2, r);
-    const Oscillators o = oscillators(pitch * driftFactor / sr2, w);
+    const Oscillators o = oscillators(pitch * driftFactor / sr2, wc);
     // Two sub-steps, written out rather than looped: straight code is cheaper here.
     double sum = 0.0;
     sum += subStep(o, c, w);
     sum += subStep(o, c, w);
 
-    blockDc(levelAndWarmLowpass(sum, r, w));
+    blockDc(levelAndWarmLowpass(sum, r, wc));
     if (!std::isfinite(y1 + y2 + y3 + y4 + fbOut + oscHp + dcOut))
     {
         recoverFromNonFinite(); // this one sample is silent

@@ -7,6 +7,7 @@
 #include "sound/Dsp.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -129,6 +130,20 @@ private:
         double drive = 1.0, satNorm = 1.0;
     };
 
+    // What the warmth knob sets, worked out again only when the knob (or the rate) moves: it is
+    // written once per block, and its curves cost an exp2, an exp and a tanh each.
+    struct WarmthCurves
+    {
+        bool made = false;
+        uint64_t knobBits = 0; // the warm value these were made from, bit for bit
+        double rate = 0.0;     // and the sample rate
+        double w = 0.0;
+        double level2 = 0.0, detune = 1.0, norm2 = 1.0, drive = 1.0, satNorm = 1.0;
+        double lowpassCoef = 0.0;
+    };
+    WarmthCurves warmth {};
+    const WarmthCurves& warmthCurves() noexcept;
+
     void applyEvent(const AcidEvent& e) noexcept;
     void applyDueEvents(int64_t now) noexcept;
     void restSilent() noexcept;
@@ -137,12 +152,12 @@ private:
     void advanceEnvelopes() noexcept;
     double modulatedCutoffHz() const noexcept;
     FilterCoefficients filterCoefficients(double g, double r) const noexcept;
-    Oscillators oscillators(double f, double w) const noexcept;
+    Oscillators oscillators(double f, const WarmthCurves& wc) const noexcept;
     double oscillatorSample(const Oscillators& o, double w) noexcept;
     void ladderStep(const FilterCoefficients& c) noexcept;
     void diodeStep(const FilterCoefficients& c) noexcept;
     double subStep(const Oscillators& o, const FilterCoefficients& c, double w) noexcept;
-    double levelAndWarmLowpass(double sum, double r, double w) noexcept;
+    double levelAndWarmLowpass(double sum, double r, const WarmthCurves& wc) noexcept;
     void blockDc(double n) noexcept;
     void recoverFromNonFinite() noexcept;
     void clearFilterState() noexcept;
