@@ -86,9 +86,29 @@ double slideWeight(int pitchDistance) noexcept
     return 1.8;
 }
 
-// Knobs already clamped.
+// The acid line's stages, in order: each reads what the ones before it wrote.
+enum AcidStage : int
+{
+    acidGates,  // on (the "on" field, feel, density, overrides)
+    acidNotes,  // note (p1, p2)
+    acidShapes  // oct, accent, slide (oct, acc, sl)
+};
+
+// The first stage that reads latent field f of an acid line with fields af.
+AcidStage acidStageOf(int f, AcidFields af) noexcept
+{
+    if (f == af.on)
+        return acidGates;
+    if (f == af.p1 || f == af.p2)
+        return acidNotes;
+    return acidShapes;
+}
+
+// Knobs already clamped. Starting at a later stage than acidGates, out must hold the line as
+// the earlier stages made it.
 void makeAcidLine(const Latents& lat, const Knobs& k, int len, int scaleCount, AcidFields f,
-                  AcidRow& out, double density, double slide, const Overrides* ov) noexcept
+                  AcidRow& out, double density, double slide, const Overrides* ov,
+                  AcidStage from = acidGates) noexcept
 {
     const int algo = roundHalfUp(k[kAlgo]);
     const double color = k[kColor];
@@ -105,21 +125,28 @@ void makeAcidLine(const Latents& lat, const Knobs& k, int len, int scaleCount, A
         src[size_t(n)] = mappedIndex(algo, len, cell, n);
 
     // Gates first: the arpeggio counter and the walk follow the final gate, overrides included.
-    for (int n = 0; n < len; ++n)
+    if (from == acidGates)
     {
-        const Latent& l = lat[size_t(src[size_t(n)])];
-        bool on = feelW[size_t(feel)][size_t(n % 16)] * density > l[f.on];
-        if (n == 0 && !offbeatStart)
-            on = true;
-        if (n == 2 && offbeatStart)
-            on = true;
-        if (ov != nullptr && ov->acid[size_t(n)] != 0)
-            on = ov->acid[size_t(n)] > 0;
-        out[size_t(n)].on = on;
+        for (int n = 0; n < len; ++n)
+        {
+            const Latent& l = lat[size_t(src[size_t(n)])];
+            bool on = feelW[size_t(feel)][size_t(n % 16)] * density > l[f.on];
+            if (n == 0 && !offbeatStart)
+                on = true;
+            if (n == 2 && offbeatStart)
+                on = true;
+            if (ov != nullptr && ov->acid[size_t(n)] != 0)
+                on = ov->acid[size_t(n)] > 0;
+            out[size_t(n)].on = on;
+        }
     }
 
     // Notes, as scale indices. Silent steps still get the value their rule computes.
-    if (algo == algoArp)
+    if (from > acidNotes)
+    {
+        // the row already holds this line's notes
+    }
+    else if (algo == algoArp)
     {
         const bool down = lat[0][f.p2] > 0.5;
         int counter = 0;
@@ -294,8 +321,8 @@ Pattern PatternBuilder::build(const Latents& lat) const noexcept
     p.scaleCount = scaleCount;
     p.len = len;
     p.dubLen = dubLen;
-    placeAcid(lat, p);
-    placeAcid2(lat, p);
+    placeAcid(lat, p, -1);
+    placeAcid2(lat, p, -1);
     placePerc(lat, p);
     placeChords(lat, p);
     placeSub(lat, p);
@@ -315,10 +342,11 @@ uint32_t PatternBuilder::rebuild(const Latents& lat, int field, Pattern& p) cons
         lines = linePerc | lineSub;
     else if (field == fOpen)
         lines = linePerc;
+    // An acid line starts again at the first stage that reads the field.
     if ((lines & lineAcid) != 0)
-        placeAcid(lat, p);
+        placeAcid(lat, p, field);
     if ((lines & lineAcid2) != 0)
-        placeAcid2(lat, p);
+        placeAcid2(lat, p, field);
     if ((lines & linePerc) != 0)
         placePerc(lat, p);
     if ((lines & lineChords) != 0)
@@ -334,17 +362,29 @@ void PatternBuilder::placeAcidRow(const AcidRow& row, AcidRow& played) const noe
         played[size_t(rotatedIndex(g, acidRot, len))] = row[size_t(g)];
 }
 
-void PatternBuilder::placeAcid(const Latents& lat, Pattern& p) const noexcept
+void PatternBuilder::unplaceAcidRow(const AcidRow& played, AcidRow& row) const noexcept
+{
+    for (int g = 0; g < len; ++g)
+        row[size_t(g)] = played[size_t(rotatedIndex(g, acidRot, len))];
+}
+
+void PatternBuilder::placeAcid(const Latents& lat, Pattern& p, int field) const noexcept
 {
     AcidRow a1 {};
-    makeAcidLine(lat, k, len, scaleCount, acid1Fields, a1, k[kDensity], k[kSlide], generatorOverrides());
+    const AcidStage from = field < 0 ? acidGates : acidStageOf(field, acid1Fields);
+    if (from != acidGates)
+        unplaceAcidRow(p.acid, a1);
+    makeAcidLine(lat, k, len, scaleCount, acid1Fields, a1, k[kDensity], k[kSlide], generatorOverrides(), from);
     placeAcidRow(a1, p.acid);
 }
 
-void PatternBuilder::placeAcid2(const Latents& lat, Pattern& p) const noexcept
+void PatternBuilder::placeAcid2(const Latents& lat, Pattern& p, int field) const noexcept
 {
     AcidRow a2 {};
-    makeAcidLine(lat, k, len, scaleCount, acid2Fields, a2, k[kAcid2Density], k[kAcid2Slide], nullptr);
+    const AcidStage from = field < 0 ? acidGates : acidStageOf(field, acid2Fields);
+    if (from != acidGates)
+        unplaceAcidRow(p.acid2, a2);
+    makeAcidLine(lat, k, len, scaleCount, acid2Fields, a2, k[kAcid2Density], k[kAcid2Slide], nullptr, from);
     placeAcidRow(a2, p.acid2);
 }
 

@@ -115,8 +115,10 @@ public:
 private:
     const Overrides* generatorOverrides() const noexcept;
     void placeAcidRow(const AcidRow& row, AcidRow& played) const noexcept;
-    void placeAcid(const Latents& lat, Pattern& p) const noexcept;
-    void placeAcid2(const Latents& lat, Pattern& p) const noexcept;
+    void unplaceAcidRow(const AcidRow& played, AcidRow& row) const noexcept;
+    // field < 0: the whole line; else from the first stage that reads it.
+    void placeAcid(const Latents& lat, Pattern& p, int field) const noexcept;
+    void placeAcid2(const Latents& lat, Pattern& p, int field) const noexcept;
     void placePerc(const Latents& lat, Pattern& p) const noexcept;
     void placeChords(const Latents& lat, Pattern& p) const noexcept;
     void placeSub(const Latents& lat, Pattern& p) const noexcept;
