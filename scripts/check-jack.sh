@@ -28,13 +28,16 @@ cat >"$work/home/.config/TALVEK.settings" <<'XML'
 </PROPERTIES>
 XML
 
-# The app runs for eight seconds; its ports should show within them.
+# The app runs for eight seconds; its ports should show and be connected within them. JUCE
+# registers the ports before it connects them, so a listing can catch them unconnected: wait for
+# the connection, not only for the ports.
 (HOME=$work/home timeout 60 xvfb-run -a timeout 8 "$app" >"$work/app.log" 2>&1 || true) &
 apppid=$!
 ports=""
+connected() { awk '/^TALVEK:out_1$/ { getline; print }' <<<"$ports" | grep -q 'system:playback_1'; }
 for _ in $(seq 70); do
   ports=$(timeout 5 jack_lsp -c 2>/dev/null || true)
-  grep -q '^TALVEK:out_2' <<<"$ports" && break
+  grep -q '^TALVEK:out_2' <<<"$ports" && connected && break
   sleep 0.1
 done
 wait $apppid
@@ -42,6 +45,6 @@ fail() { echo "$1" >&2; echo "$ports" >&2; cat "$work/app.log" >&2; exit 1; }
 grep -q '^TALVEK:out_1' <<<"$ports" && grep -q '^TALVEK:out_2' <<<"$ports" \
   || fail "the standalone app never showed its JACK output ports"
 # jack_lsp -c lists each port's connections indented beneath it.
-awk '/^TALVEK:out_1$/ { getline; print }' <<<"$ports" | grep -q 'system:playback_1' \
+connected \
   || fail "the standalone app's output is not connected to the server's playback"
 echo "the standalone app played through JACK: $(grep -c '^TALVEK:' <<<"$ports") ports, output to system:playback"
