@@ -64,22 +64,29 @@ void TalvekEditor::saveProjectAs(const juce::var& request)
     launchDialog(projectChooser,
                  { true, "Save TALVEK project", projectDir().getChildFile(name), "*.talvek", true },
                  [this, text](const juce::URL& location) {
-                     if (location.isEmpty() || !location.isLocalFile())
-                         return;
-                     const auto chosen = location.getLocalFile();
-                     const auto file = talvek::withProjectExtension(chosen);
-                     // The dialog asked about the name it was given; the fixed name is asked here.
-                     if (file != chosen && file.exists())
-                     {
-                         desktop->askReplace(talvek::replaceQuestion(file),
-                                             [editor = juce::Component::SafePointer<TalvekEditor>(this), file, text](bool replace) {
-                                                 if (editor != nullptr && replace)
-                                                     editor->writeProjectTo(file, text);
-                                             });
-                         return;
-                     }
-                     writeProjectTo(file, text);
+                     writeChosenFile(location, talvek::projectExtension,
+                                     [this, text](const juce::File& file) { writeProjectTo(file, text); });
                  });
+}
+
+void TalvekEditor::writeChosenFile(const juce::URL& location, const char* extension,
+                                   std::function<void(const juce::File&)> write)
+{
+    if (location.isEmpty() || !location.isLocalFile())
+        return;
+    const auto chosen = location.getLocalFile();
+    const auto file = talvek::withExtension(chosen, extension);
+    if (file != chosen && file.exists())
+    {
+        desktop->askReplace(talvek::replaceQuestion(file),
+                            [editor = juce::Component::SafePointer<TalvekEditor>(this), file,
+                             write = std::move(write)](bool replace) {
+                                if (editor != nullptr && replace)
+                                    write(file);
+                            });
+        return;
+    }
+    write(file);
 }
 
 void TalvekEditor::writeProjectTo(const juce::File& file, const juce::String& text)

@@ -81,21 +81,8 @@ void TalvekEditor::exportSlot(const juce::var& payload)
     launchDialog(slotChooser,
                  { true, "Export TALVEK slot", folder.getChildFile(proposedSlotFileName(name, i)), "*.talvekslot", true },
                  [this, text](const juce::URL& location) {
-                     if (location.isEmpty() || !location.isLocalFile())
-                         return;
-                     const auto chosen = location.getLocalFile();
-                     const auto file = talvek::withExtension(chosen, slotExtension);
-                     // The dialog asked about the name it was given; the fixed name is asked here.
-                     if (file != chosen && file.exists())
-                     {
-                         desktop->askReplace(talvek::replaceQuestion(file),
-                                             [editor = juce::Component::SafePointer<TalvekEditor>(this), file, text](bool replace) {
-                                                 if (editor != nullptr && replace)
-                                                     editor->writeSlotTo(file, text);
-                                             });
-                         return;
-                     }
-                     writeSlotTo(file, text);
+                     writeChosenFile(location, slotExtension,
+                                     [this, text](const juce::File& file) { writeSlotTo(file, text); });
                  });
 }
 

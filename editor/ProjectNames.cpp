@@ -38,11 +38,6 @@ juce::String suggestedProjectFileName(const juce::String& name)
     return endsWithProjectExtension(n) ? n : n + projectExtension;
 }
 
-juce::File withProjectExtension(const juce::File& file)
-{
-    return withExtension(file, projectExtension);
-}
-
 juce::File withExtension(const juce::File& file, const char* extension)
 {
     return file.hasFileExtension(extension) ? file : file.withFileExtension(extension);

@@ -19,9 +19,8 @@ juce::String cleanProjectName(const juce::String& name);
 // with ".talvek" unless it already ends so in any letter case.
 juce::String suggestedProjectFileName(const juce::String& name);
 
-// file with ".talvek" as its extension unless it already has it in any letter case.
-juce::File withProjectExtension(const juce::File& file);
-// file with extension (".talvekslot") in place of its own unless it has it in any letter case.
+// file with extension (".talvek", ".talvekslot") in place of its own unless it has it in any
+// letter case.
 juce::File withExtension(const juce::File& file, const char* extension);
 
 // The question asked before a file the dialog did not warn about is replaced:

@@ -176,6 +176,11 @@ private:
     // runs only while this editor and that dialog are both still there.
     void launchDialog(std::unique_ptr<juce::FileChooser>& holder, const talvek::DialogRequest& request,
                       std::function<void(const juce::URL&)> done);
+    // A save dialog's answer: the chosen local file with its extension fixed, handed to write.
+    // The dialog asked about the name it was given; a fixed name that exists is asked about here,
+    // and Cancel writes nothing.
+    void writeChosenFile(const juce::URL& location, const char* extension,
+                         std::function<void(const juce::File&)> write);
 
     juce::int32 lastRecordSecond = -2;
     TalvekProcessor& processor;
