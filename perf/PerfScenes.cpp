@@ -1,8 +1,8 @@
 // Renders one of the three performance scenes (stopped, default playing, everything on) at
-// 48 kHz in blocks of 128 and prints what it cost: the real-time factor and the worst block's
-// share of its deadline. Under callgrind (scripts/perf.sh) only the measured blocks are
+// 48 kHz in blocks of 128 (or BLOCK) and prints what it cost: the real-time factor and the worst
+// block's share of its deadline. Under callgrind (scripts/perf.sh) only the measured blocks are
 // counted, so the instruction count per second of audio is repeatable on a busy machine.
-// usage: talvek_perf_scenes stopped|playing|everything [SECONDS]
+// usage: talvek_perf_scenes stopped|playing|everything [SECONDS] [BLOCK]
 #include "support/AllocProbeScenes.h"
 
 #include <valgrind/callgrind.h>
@@ -19,12 +19,17 @@ int main(int argc, char** argv)
 {
     if (argc < 2)
     {
-        std::fprintf(stderr, "usage: talvek_perf_scenes stopped|playing|everything [SECONDS]\n");
+        std::fprintf(stderr, "usage: talvek_perf_scenes stopped|playing|everything [SECONDS] [BLOCK]\n");
         return 2;
     }
     const juce::ScopedJuceInitialiser_GUI juce;
     const double sr = 48000.0, seconds = argc > 2 ? std::atof(argv[2]) : 10.0, warmUp = 1.0;
-    const int block = 128;
+    const int block = argc > 3 ? std::atoi(argv[3]) : 128;
+    if (block < 1 || block > 8192)
+    {
+        std::fprintf(stderr, "block must be 1 to 8192 samples\n");
+        return 2;
+    }
     TalvekProcessor proc;
     {
         // A fixed pattern and generator state: the same instructions on every run.

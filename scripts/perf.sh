@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Performance gate: the three scenes (stopped, default playing, everything on) at 48 kHz in
 # blocks of 128. For each: instructions per second of audio under callgrind (repeatable on a
-# busy machine), and natively the real-time factor and the worst block's share of its deadline.
+# busy machine), and natively the real-time factor and the worst block's share of its deadline
+# (thread CPU time), at 128 samples and at 16.
 # Fails when a scene's instructions per second of audio exceed perf/baseline.tsv by more than
 # 10%. With --update, writes the figures measured now into perf/baseline.tsv with the commit.
 # usage: scripts/perf.sh [--update]   (build: $TALVEK_BUILD_DIR, default build/, Release)
@@ -21,7 +22,7 @@ commit=$(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo unknown)
 
 declare -A measured
 status=0
-printf '%-11s %16s %16s %7s %12s %14s\n' scene "Ir/s audio" baseline change "RT factor" "worst (CPU)"
+printf '%-11s %16s %16s %7s %12s %11s %11s\n' scene "Ir/s audio" baseline change "RT factor" "worst @128" "worst @16"
 for scene in stopped playing everything; do
   out=$(mktemp)
   valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file=/dev/null "$bin" "$scene" "$seconds" 2>"$out" >/dev/null
@@ -33,6 +34,7 @@ for scene in stopped playing everything; do
   native=$("$bin" "$scene" 10)
   rt=$(sed -n 's/.*realtime factor \([0-9.]*\).*/\1/p' <<<"$native")
   worst=$(sed -n 's/.*worst block \([0-9.]*%\).*/\1/p' <<<"$native")
+  worst16=$(sed -n 's/.*worst block \([0-9.]*%\).*/\1/p' <<<"$("$bin" "$scene" 10 16)")
   base=$(awk -F'\t' -v s="$scene" '$1 == s { print $2 }' "$baseline" 2>/dev/null || true)
   change="-"
   if [[ -n $base ]]; then
@@ -42,7 +44,7 @@ for scene in stopped playing everything; do
       change="$change WORSE"
     fi
   fi
-  printf '%-11s %16s %16s %7s %12s %14s\n' "$scene" "$per" "${base:--}" "$change" "$rt" "$worst"
+  printf '%-11s %16s %16s %7s %12s %11s %11s\n' "$scene" "$per" "${base:--}" "$change" "$rt" "$worst" "$worst16"
 done
 
 if [[ $update -eq 1 ]]; then
