@@ -17,6 +17,7 @@ int resourceCommand(const Args& args);
 int bridgeCommand(const Args& args);
 int devicesCommand(const Args& args);
 int servicesCommand(const Args& args);
+int compareCommand(const Args& args);
 
 namespace juce { class AudioProcessor; }
 // Applies --state FILE (a state chunk) and --project FILE to a processor before it runs. Its

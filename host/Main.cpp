@@ -80,6 +80,10 @@ const char* const usage =
     "                              path (\"/\", \"/fonts/Geist-Variable.woff2\"): its type, a\n"
     "                              tab and its size; --out FILE writes its bytes. None: \"-\"\n"
     "                              and exit code 1\n"
+    "  compare A.wav B.wav         the null test of two renders of one shape: \"identical\", or\n"
+    "          [--max-db D]        the residual B - A's peak and RMS in dB relative to A's peak\n"
+    "                              and the first frame that differs; --max-db D: exit code 1\n"
+    "                              when the residual peak is above D dB\n"
     "  bridge [--standalone]       the editor's side of the page bridge, with no web view:\n"
     "         [--seed N]           reads JSON lines {\"event\": NAME, \"payload\": OBJECT}\n"
     "         [--state FILE | --project FILE]   (one of the page's nine events),\n"
@@ -184,6 +188,7 @@ std::vector<CommandRules> commandRules()
             { "seconds", Option::number, 0.0, 86400.0 },
             help } },
         { "resource", "'resource PATH [--out FILE]'", 1, 1, { { "out", Option::text, 0, 0, false, false, "FILE" }, help } },
+        { "compare", "'compare A.wav B.wav [--max-db D]'", 2, 2, { { "max-db", Option::number, -400.0, 0.0 }, help } },
         { "services", "'services --data DIR [--site URL] [--ping URL] [--format vst3|lv2|app] [--now MS] [--wait S]' or 'services --data DIR --stats on|off'",
           0, 0,
           { { "data", Option::text, 0, 0, false, true, "DIR" },
@@ -253,6 +258,8 @@ int main(int argc, char** argv)
         return patternCommand(args);
     if (args.words[0] == "resource")
         return resourceCommand(args);
+    if (args.words[0] == "compare")
+        return compareCommand(args);
 
     // Timers and asynchronous calls of the processor need a message manager; no display is used.
     const juce::ScopedJuceInitialiser_GUI juce;
