@@ -2,6 +2,7 @@
 
 #include "sound/Dsp.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace talvek::dsp
@@ -13,32 +14,45 @@ constexpr double combSeconds[Reverb::numCombs] = { 0.0313, 0.0379, 0.0411, 0.047
 constexpr double allPassSeconds[Reverb::numAllPasses] = { 0.0047, 0.0036, 0.0127, 0.0093 };
 constexpr double allPassGain = 0.7;
 
-std::size_t lineLength(double sr, double seconds)
+uint32_t lineLength(double sr, double seconds)
 {
-    return std::max<std::size_t>(2, static_cast<std::size_t>(std::floor(sr * seconds)));
+    return static_cast<uint32_t>(std::max<std::size_t>(2, static_cast<std::size_t>(std::floor(sr * seconds))));
 }
 
-// Unnormalised 8-point Hadamard transform in Sylvester order, in place.
-inline void hadamard8(double* h) noexcept
+std::size_t ringSizeFor(uint32_t length)
 {
-    for (int span = 1; span < 8; span <<= 1)
-        for (int i = 0; i < 8; i += span << 1)
-            for (int j = i; j < i + span; ++j)
-            {
-                const double a = h[j], b = h[j + span];
-                h[j] = a + b;
-                h[j + span] = a - b;
-            }
+    std::size_t n = 1;
+    while (n < length)
+        n <<= 1;
+    return n;
 }
 } // namespace
 
 void Reverb::prepare(double sampleRate)
 {
     sr = sampleRate > 0.0 ? sampleRate : 44100.0;
+    uint32_t longestComb = 0, longestAllPass = 0;
     for (int i = 0; i < numCombs; ++i)
-        combs[static_cast<std::size_t>(i)].line.setSize(lineLength(sr, combSeconds[i]));
+    {
+        combLengths[static_cast<std::size_t>(i)] = lineLength(sr, combSeconds[i]);
+        longestComb = std::max(longestComb, combLengths[static_cast<std::size_t>(i)]);
+    }
     for (int i = 0; i < numAllPasses; ++i)
-        allPasses[static_cast<std::size_t>(i)].line.setSize(lineLength(sr, allPassSeconds[i]));
+    {
+        allPassLengths[static_cast<std::size_t>(i)] = lineLength(sr, allPassSeconds[i]);
+        longestAllPass = std::max(longestAllPass, allPassLengths[static_cast<std::size_t>(i)]);
+    }
+    longestLine = std::max(longestComb, longestAllPass);
+    const std::size_t combRing = ringSizeFor(longestComb), allPassRing = ringSizeFor(longestAllPass);
+    combMask = static_cast<uint32_t>(combRing - 1);
+    allPassMask = static_cast<uint32_t>(allPassRing - 1);
+    const std::size_t total = numCombs * combRing + numAllPasses * allPassRing;
+    if (rings.size() != total)
+        rings.assign(total, 0.0f);
+    for (std::size_t i = 0; i < numCombs; ++i)
+        combLine[i] = rings.data() + i * combRing;
+    for (std::size_t i = 0; i < numAllPasses; ++i)
+        allPassLine[i] = rings.data() + numCombs * combRing + i * allPassRing;
     clear();
     decaySeconds = 2.6;
     dampingHz = 7000.0;
@@ -48,23 +62,19 @@ void Reverb::prepare(double sampleRate)
 
 void Reverb::clear() noexcept
 {
-    for (auto& c : combs)
-    {
-        c.line.clear();
-        c.index = 0;
-        c.damp = 0.0;
-    }
-    for (auto& a : allPasses)
-    {
-        a.line.clear();
-        a.index = 0;
-    }
+    std::fill(rings.begin(), rings.end(), 0.0f);
+    for (Pair& d : damp)
+        d = Pair { 0.0, 0.0 };
+    writeCount = 0;
+    quietSamples = 0;
+    resting = true;
 }
 
 void Reverb::computeGains() noexcept
 {
-    for (auto& c : combs)
-        c.gain = reverbCombGain(c.line.size(), decaySeconds, sr);
+    for (int k = 0; k < numCombs / 2; ++k)
+        gain[k] = Pair { reverbCombGain(combLengths[static_cast<std::size_t>(k)], decaySeconds, sr),
+                         reverbCombGain(combLengths[static_cast<std::size_t>(k + 4)], decaySeconds, sr) };
     dampingCoef = 1.0 - std::exp(-twoPi * dampingHz / sr);
 }
 
@@ -79,46 +89,94 @@ void Reverb::setDecay(double newDecaySeconds, double newDampingHz) noexcept
     computeGains();
 }
 
-Reverb::Output Reverb::process(double input) noexcept
+// Whether everything written this sample is below restLevel (a sum of squares: a NaN is loud).
+bool Reverb::isQuiet(const double* diffused, const Pair* written) noexcept
+{
+    Pair e = written[0] * written[0] + written[1] * written[1] + written[2] * written[2] + written[3] * written[3];
+    double energy = e[0] + e[1];
+    for (int i = 0; i < numAllPasses; ++i)
+        energy += diffused[i] * diffused[i];
+    return energy < restLevel * restLevel;
+}
+
+bool Reverb::filtersAtRest() const noexcept
+{
+    for (const Pair& d : damp)
+        if (!(std::abs(d[0]) < restLevel && std::abs(d[1]) < restLevel))
+            return false;
+    return true;
+}
+
+Reverb::Output Reverb::work(double input) noexcept
 {
     if (!prepared)
         return {};
+    resting = false;
 
+    const uint32_t now = writeCount++;
     double x = input;
-    for (auto& a : allPasses)
+    double diffused[numAllPasses];
+    for (int i = 0; i < numAllPasses; ++i)
     {
-        const double b = a.line.get(a.index);
+        float* line = allPassLine[static_cast<std::size_t>(i)];
+        const double b = line[(now - allPassLengths[static_cast<std::size_t>(i)]) & allPassMask];
         const double v = x - allPassGain * b;
-        a.line.set(a.index, v);
-        a.index = a.line.next(a.index);
+        line[now & allPassMask] = static_cast<float>(v);
+        diffused[i] = v;
         x = b + allPassGain * v;
     }
     const double invSqrt8 = 1.0 / std::sqrt(8.0);
     const double u = x * invSqrt8;
 
-    double r[numCombs];
-    double h[numCombs];
-    for (int i = 0; i < numCombs; ++i)
+    // Lane pair k holds combs k and k + 4.
+    Pair r[numCombs / 2];
+    Pair h[numCombs / 2];
+    for (int k = 0; k < numCombs / 2; ++k)
     {
-        Comb& c = combs[static_cast<std::size_t>(i)];
-        r[i] = c.line.get(c.index);
-        c.damp += (r[i] - c.damp) * dampingCoef;
-        h[i] = c.damp * c.gain;
-    }
-    hadamard8(h);
-    for (int i = 0; i < numCombs; ++i)
-    {
-        Comb& c = combs[static_cast<std::size_t>(i)];
-        c.line.set(c.index, u + h[i] * invSqrt8);
-        c.index = c.line.next(c.index);
+        const auto a = static_cast<std::size_t>(k), b = static_cast<std::size_t>(k + 4);
+        r[k] = Pair { combLine[a][(now - combLengths[a]) & combMask], combLine[b][(now - combLengths[b]) & combMask] };
+        damp[k] += (r[k] - damp[k]) * dampingCoef;
+        h[k] = damp[k] * gain[k];
     }
 
-    Output out { outputGain * (r[0] + r[2] + r[4] + r[6]), outputGain * (r[1] + r[3] + r[5] + r[7]) };
+    // Unnormalised 8-point Hadamard transform in Sylvester order: the spans 1 and 2 pair whole
+    // lane pairs, the span 4 pairs the two lanes of each.
+    const Pair a0 = h[0] + h[1], a1 = h[0] - h[1], a2 = h[2] + h[3], a3 = h[2] - h[3];
+    h[0] = a0 + a2;
+    h[2] = a0 - a2;
+    h[1] = a1 + a3;
+    h[3] = a1 - a3;
+    const uint32_t at = now & combMask;
+    Pair written[numCombs / 2];
+    for (int k = 0; k < numCombs / 2; ++k)
+    {
+        const Pair swapped = __builtin_shufflevector(h[k], h[k], 1, 0);
+        const Pair mixed = __builtin_shufflevector(h[k] + swapped, h[k] - swapped, 0, 2);
+        const Pair w = u + mixed * invSqrt8;
+        combLine[static_cast<std::size_t>(k)][at] = static_cast<float>(w[0]);
+        combLine[static_cast<std::size_t>(k + 4)][at] = static_cast<float>(w[1]);
+        written[k] = w;
+    }
+
+    // Left: combs 0, 2, 4, 6; right: 1, 3, 5, 7, each summed in that order.
+    const Pair sum = __builtin_shufflevector(r[0], r[1], 0, 2) + __builtin_shufflevector(r[2], r[3], 0, 2)
+        + __builtin_shufflevector(r[0], r[1], 1, 3) + __builtin_shufflevector(r[2], r[3], 1, 3);
+    const Output out { outputGain * sum[0], outputGain * sum[1] };
     if (!std::isfinite(out.left) || !std::isfinite(out.right))
     {
         clear();
         return {};
     }
+
+    if (input != 0.0)
+        quietSamples = 0;
+    else if (isQuiet(diffused, written))
+    {
+        if (++quietSamples >= longestLine && filtersAtRest())
+            clear();
+    }
+    else
+        quietSamples = 0;
     return out;
 }
 } // namespace talvek::dsp

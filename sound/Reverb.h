@@ -3,11 +3,21 @@
 // damped combs mixed through a Hadamard matrix give the tail. prepare sizes the lines on the
 // host thread; the audio thread's non-finite recovery calls it again at the same rate, which
 // only clears (no allocation). setDecay and process are audio-thread only.
+//
+// Every line is a ring of a power-of-two size at least its length, read its length behind one
+// write counter that all lines share, so a tap is a subtract and a mask. The combs are worked
+// in pairs of lanes ({i, i + 4}) so that the filters and the Hadamard matrix run two at a time.
+//
+// Once the input has been exactly zero and every value written to the lines and the combs'
+// filters has stayed below restLevel for the longest line, the reverb clears itself and rests:
+// it returns exact zeros without working until a non-zero sample arrives, and then starts again
+// from silence exactly as a freshly prepared reverb would. The moment is decided per sample.
 
 #include "sound/Dsp.h"
-#include "sound/FloatLine.h"
 
 #include <array>
+#include <cstdint>
+#include <vector>
 
 namespace talvek::dsp
 {
@@ -16,6 +26,9 @@ class Reverb
 public:
     static constexpr int numCombs = 8;
     static constexpr int numAllPasses = 4;
+    // The level (-120 dB) every value held in the lines must have fallen below before the
+    // reverb rests; the tail it cuts is at most about 3.4x this at the output.
+    static constexpr double restLevel = 1.0e-6;
 
     struct Output
     {
@@ -34,29 +47,36 @@ public:
     double getDecaySeconds() const noexcept { return decaySeconds; }
     double getDampingHz() const noexcept { return dampingHz; }
 
-    Output process(double input) noexcept;
+    // Resting (or unprepared) with a zero input: exact zeros without a call.
+    Output process(double input) noexcept { return resting && input == 0.0 ? Output {} : work(input); }
 
-    int combLength(int i) const noexcept { return combs[static_cast<std::size_t>(i)].line.size(); }
+    int combLength(int i) const noexcept { return static_cast<int>(combLengths[static_cast<std::size_t>(i)]); }
+    // True while the reverb is silent and skips its work (also right after prepare).
+    bool isResting() const noexcept { return resting; }
 
 private:
-    struct Comb
-    {
-        FloatLine line;
-        int index = 0;
-        double gain = 0.0;
-        double damp = 0.0; // one-pole low-pass state
-    };
-    struct AllPass
-    {
-        FloatLine line;
-        int index = 0;
-    };
+    // Two lanes of double: comb i and comb i + 4 side by side.
+    using Pair = double __attribute__((vector_size(16)));
 
+    Output work(double input) noexcept;
     void computeGains() noexcept;
     void clear() noexcept;
+    bool filtersAtRest() const noexcept;
+    static bool isQuiet(const double* diffused, const Pair* written) noexcept;
 
-    std::array<Comb, numCombs> combs {};
-    std::array<AllPass, numAllPasses> allPasses {};
+    std::vector<float> rings; // the comb rings, then the all-pass rings
+    std::array<float*, numCombs> combLine {};
+    std::array<float*, numAllPasses> allPassLine {};
+    uint32_t combMask = 0, allPassMask = 0;
+    uint32_t writeCount = 0; // wraps; the masks take it modulo each ring
+    std::array<uint32_t, numCombs> combLengths {};
+    std::array<uint32_t, numAllPasses> allPassLengths {};
+    uint32_t longestLine = 0;
+    uint32_t quietSamples = 0; // samples since the input or a written value was above restLevel
+    bool resting = true;
+
+    Pair damp[numCombs / 2] {}; // one-pole low-pass states
+    Pair gain[numCombs / 2] {};
     double outputGain = 0.3;
     double dampingCoef = 0.0;
     double sr = 44100.0;

@@ -1,11 +1,13 @@
 #include "sound/Reverb.h"
 #include "sound/Dsp.h"
+#include "sound/FloatLine.h"
 
 #include "support/AllocProbe.h"
 #include "sound/Measure.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -37,6 +39,92 @@ std::vector<float> impulseResponse(Reverb& r, double seconds, double sr, double 
     }
     return out;
 }
+
+// The network written the plain way: one ring of exactly its length per line with its own
+// index, every filter and sum in the order the reverb's output depends on. The reverb must give
+// the same output bit for bit until it rests.
+class PlainReverb
+{
+public:
+    PlainReverb(double sampleRate, double decaySeconds, double dampingHz) : sr(sampleRate)
+    {
+        static constexpr double combSeconds[8] = { 0.0313, 0.0379, 0.0411, 0.0473, 0.0539, 0.0593, 0.0671, 0.0737 };
+        static constexpr double allPassSeconds[4] = { 0.0047, 0.0036, 0.0127, 0.0093 };
+        const auto length = [&](double s) { return std::max<size_t>(2, static_cast<size_t>(std::floor(sr * s))); };
+        for (size_t i = 0; i < 8; ++i)
+        {
+            combs[i].line.setSize(length(combSeconds[i]));
+            combs[i].gain = reverbCombGain(combs[i].line.size(), decaySeconds, sr);
+        }
+        for (size_t i = 0; i < 4; ++i)
+            allPasses[i].line.setSize(length(allPassSeconds[i]));
+        dampingCoef = 1.0 - std::exp(-twoPi * dampingHz / sr);
+    }
+
+    Reverb::Output process(double x)
+    {
+        for (auto& a : allPasses)
+        {
+            const double b = a.line.get(a.index);
+            const double v = x - 0.7 * b;
+            a.line.set(a.index, v);
+            a.index = a.line.next(a.index);
+            x = b + 0.7 * v;
+        }
+        const double invSqrt8 = 1.0 / std::sqrt(8.0);
+        const double u = x * invSqrt8;
+        double r[8], h[8];
+        for (size_t i = 0; i < 8; ++i)
+        {
+            r[i] = combs[i].line.get(combs[i].index);
+            combs[i].damp += (r[i] - combs[i].damp) * dampingCoef;
+            h[i] = combs[i].damp * combs[i].gain;
+        }
+        for (int span = 1; span < 8; span <<= 1)
+            for (int i = 0; i < 8; i += span << 1)
+                for (int j = i; j < i + span; ++j)
+                {
+                    const double a = h[j], b = h[j + span];
+                    h[j] = a + b;
+                    h[j + span] = a - b;
+                }
+        for (size_t i = 0; i < 8; ++i)
+        {
+            combs[i].line.set(combs[i].index, u + h[i] * invSqrt8);
+            combs[i].index = combs[i].line.next(combs[i].index);
+        }
+        return { 0.3 * (r[0] + r[2] + r[4] + r[6]), 0.3 * (r[1] + r[3] + r[5] + r[7]) };
+    }
+
+private:
+    struct Line
+    {
+        FloatLine line;
+        int index = 0;
+        double gain = 0.0, damp = 0.0;
+    };
+    double sr;
+    std::array<Line, 8> combs {};
+    std::array<Line, 4> allPasses {};
+    double dampingCoef = 0.0;
+};
+
+// A test input: seconds of pink-ish noise at a level, then zeros.
+struct Burst
+{
+    double seconds, level;
+    uint32_t seed = 0x1234567u;
+    double next(int64_t i, double sr)
+    {
+        if (static_cast<double>(i) >= seconds * sr)
+            return 0.0;
+        seed = talvek::xorshift32(seed);
+        const double white = static_cast<double>(seed) / 4294967296.0 - 0.5;
+        smooth += 0.2 * (white - smooth);
+        return level * (smooth + 0.1 * white);
+    }
+    double smooth = 0.0;
+};
 } // namespace
 
 TEST(Reverb, TailFallsSixtyDecibelsInTheDecayTime)
@@ -102,4 +190,90 @@ TEST(Reverb, PrepareSizesOnceAndGainsMoveOnlyOnRealChanges)
     EXPECT_GE(r.combLength(0), 2);
     for (int i = 0; i < 100; ++i)
         ASSERT_TRUE(std::isfinite(r.process(1.0).left));
+}
+
+TEST(Reverb, SameOutputAsThePlainNetworkUntilItRestsThenExactZeros)
+{
+    struct Case
+    {
+        double sr, decaySeconds, dampingHz, burstSeconds, level;
+    };
+    // Long and short decays, bright and dark, an impulse-like click and a loud burst.
+    const Case cases[] = { { 48000.0, 7.8, 12000.0, 0.3, 1.0 },
+                           { 48000.0, 1.2, 375.0, 0.3, 1.0 },
+                           { 44100.0, 2.6, 7000.0, 0.001, 0.5 },
+                           { 96000.0, 4.0, 3000.0, 0.05, 2.0 } };
+    for (const Case& c : cases)
+    {
+        Reverb r;
+        r.prepare(c.sr);
+        r.setDecay(c.decaySeconds, c.dampingHz);
+        PlainReverb plain(c.sr, c.decaySeconds, c.dampingHz);
+        Burst in { c.burstSeconds, c.level };
+        const auto total = static_cast<int64_t>((c.burstSeconds + 3.0 * c.decaySeconds) * c.sr);
+        int64_t restedAt = -1;
+        double skippedPeak = 0.0, lastPeak = 0.0;
+        for (int64_t i = 0; i < total; ++i)
+        {
+            const double x = in.next(i, c.sr);
+            const Reverb::Output got = r.process(x);
+            const Reverb::Output want = plain.process(x);
+            if (restedAt < 0 && r.isResting())
+                restedAt = i;
+            if (restedAt < 0 || i == restedAt)
+            {
+                ASSERT_EQ(got.left, want.left) << "sample " << i << " at " << c.sr;
+                ASSERT_EQ(got.right, want.right) << "sample " << i << " at " << c.sr;
+                lastPeak = std::max({ lastPeak * 0.999, std::abs(want.left), std::abs(want.right) });
+            }
+            else
+            {
+                ASSERT_EQ(got.left, 0.0) << "sample " << i;
+                ASSERT_EQ(got.right, 0.0) << "sample " << i;
+                skippedPeak = std::max({ skippedPeak, std::abs(want.left), std::abs(want.right) });
+            }
+        }
+        ASSERT_GT(restedAt, 0) << "T " << c.decaySeconds << ": never rested";
+        // It rests only once the tail is 120 dB below full scale, and what it leaves out stays
+        // below -105 dB.
+        EXPECT_LT(skippedPeak, 3.4 * Reverb::restLevel) << "T " << c.decaySeconds;
+        EXPECT_LT(lastPeak, 3.4 * Reverb::restLevel) << "T " << c.decaySeconds;
+        // and not much later than the decay law says: 60 dB per T from the loudest tail level.
+        EXPECT_LT(static_cast<double>(restedAt) / c.sr, c.burstSeconds + 2.5 * c.decaySeconds) << "T " << c.decaySeconds;
+    }
+}
+
+TEST(Reverb, SoundAfterRestingStartsAsAFreshReverbWouldAndOnlyZeroInputRests)
+{
+    const double sr = 48000.0;
+    Reverb r;
+    r.prepare(sr);
+    r.setDecay(1.2, 7000.0);
+    Burst first { 0.2, 1.0 };
+    EXPECT_TRUE(r.isResting()) << "a prepared reverb starts at rest";
+    r.process(first.next(0, sr));
+    EXPECT_FALSE(r.isResting());
+    for (int64_t i = 1; i < static_cast<int64_t>(5.0 * sr) && !r.isResting(); ++i)
+        r.process(first.next(i, sr));
+    ASSERT_TRUE(r.isResting()) << "the tail of a 1.2 s reverb must have ended within 5 s";
+
+    Reverb fresh;
+    fresh.prepare(sr);
+    fresh.setDecay(1.2, 7000.0);
+    Burst second { 0.1, 0.3, 0xBEEFu };
+    for (int64_t k = 0; k < static_cast<int64_t>(0.5 * sr); ++k)
+    {
+        const double x = second.next(k, sr);
+        const Reverb::Output a = r.process(x), b = fresh.process(x);
+        ASSERT_EQ(a.left, b.left) << "sample " << k;
+        ASSERT_EQ(a.right, b.right) << "sample " << k;
+    }
+
+    // A faint but non-zero input keeps it working: it never outputs exact zeros for it.
+    Reverb faint;
+    faint.prepare(sr);
+    for (int k = 0; k < 10000; ++k)
+        faint.process(1.0e-12);
+    EXPECT_FALSE(faint.isResting());
+    EXPECT_NE(faint.process(1.0e-12).left, 0.0);
 }
