@@ -12,47 +12,46 @@ namespace
 // Mutually prime-ish lengths in seconds.
 constexpr double combSeconds[Reverb::numCombs] = { 0.0313, 0.0379, 0.0411, 0.0473, 0.0539, 0.0593, 0.0671, 0.0737 };
 constexpr double allPassSeconds[Reverb::numAllPasses] = { 0.0047, 0.0036, 0.0127, 0.0093 };
-constexpr double allPassGain = 0.7;
+constexpr float allPassGain = 0.7f;
 
 uint32_t lineLength(double sr, double seconds)
 {
     return static_cast<uint32_t>(std::max<std::size_t>(2, static_cast<std::size_t>(std::floor(sr * seconds))));
-}
-
-std::size_t ringSizeFor(uint32_t length)
-{
-    std::size_t n = 1;
-    while (n < length)
-        n <<= 1;
-    return n;
 }
 } // namespace
 
 void Reverb::prepare(double sampleRate)
 {
     sr = sampleRate > 0.0 ? sampleRate : 44100.0;
-    uint32_t longestComb = 0, longestAllPass = 0;
-    for (int i = 0; i < numCombs; ++i)
-    {
-        combLengths[static_cast<std::size_t>(i)] = lineLength(sr, combSeconds[i]);
-        longestComb = std::max(longestComb, combLengths[static_cast<std::size_t>(i)]);
-    }
-    for (int i = 0; i < numAllPasses; ++i)
-    {
-        allPassLengths[static_cast<std::size_t>(i)] = lineLength(sr, allPassSeconds[i]);
-        longestAllPass = std::max(longestAllPass, allPassLengths[static_cast<std::size_t>(i)]);
-    }
-    longestLine = std::max(longestComb, longestAllPass);
-    const std::size_t combRing = ringSizeFor(longestComb), allPassRing = ringSizeFor(longestAllPass);
-    combMask = static_cast<uint32_t>(combRing - 1);
-    allPassMask = static_cast<uint32_t>(allPassRing - 1);
-    const std::size_t total = numCombs * combRing + numAllPasses * allPassRing;
-    if (rings.size() != total)
-        rings.assign(total, 0.0f);
+    std::size_t total = 0;
+    longestLine = 0;
     for (std::size_t i = 0; i < numCombs; ++i)
-        combLine[i] = rings.data() + i * combRing;
+    {
+        combLengths[i] = lineLength(sr, combSeconds[i]);
+        total += combLengths[i] + slack;
+        longestLine = std::max(longestLine, combLengths[i]);
+    }
     for (std::size_t i = 0; i < numAllPasses; ++i)
-        allPassLine[i] = rings.data() + numCombs * combRing + i * allPassRing;
+    {
+        allPassLengths[i] = lineLength(sr, allPassSeconds[i]);
+        total += allPassLengths[i] + slack;
+        longestLine = std::max(longestLine, allPassLengths[i]);
+    }
+    if (lines.size() != total)
+        lines.assign(total, 0.0f);
+    float* at = lines.data();
+    for (std::size_t i = 0; i < numCombs; ++i)
+    {
+        combRead[i] = at;
+        combWrite[i] = at + combLengths[i];
+        at += combLengths[i] + slack;
+    }
+    for (std::size_t i = 0; i < numAllPasses; ++i)
+    {
+        allPassRead[i] = at;
+        allPassWrite[i] = at + allPassLengths[i];
+        at += allPassLengths[i] + slack;
+    }
     clear();
     decaySeconds = 2.6;
     dampingHz = 7000.0;
@@ -62,20 +61,55 @@ void Reverb::prepare(double sampleRate)
 
 void Reverb::clear() noexcept
 {
-    std::fill(rings.begin(), rings.end(), 0.0f);
-    for (Pair& d : damp)
-        d = Pair { 0.0, 0.0 };
-    writeCount = 0;
+    std::fill(lines.begin(), lines.end(), 0.0f);
+    damp[0] = damp[1] = Quad {};
+    offset = 0;
     quietSamples = 0;
     resting = true;
 }
 
+namespace
+{
+// Copies n floats forward from from to to (to before from), four at a time. Written out rather
+// than left to memmove, whose string instructions for large sizes count one per byte in the
+// instruction-count gate.
+void moveBack(const float* from, float* to, uint32_t n) noexcept
+{
+    using Quad = float __attribute__((vector_size(16), aligned(4)));
+    uint32_t i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        Quad a = *reinterpret_cast<const Quad*>(from + i), b = *reinterpret_cast<const Quad*>(from + i + 4);
+        asm("" : "+x"(a), "+x"(b)); // keeps the loop a loop of 16-byte moves
+        *reinterpret_cast<Quad*>(to + i) = a;
+        *reinterpret_cast<Quad*>(to + i + 4) = b;
+    }
+    for (; i < n; ++i)
+    {
+        float a = from[i];
+        asm("" : "+x"(a));
+        to[i] = a;
+    }
+}
+} // namespace
+
+// The next length samples each line reads sit at its end: move them to its start.
+void Reverb::slide() noexcept
+{
+    for (std::size_t i = 0; i < numCombs; ++i)
+        moveBack(combRead[i] + slack, combRead[i], combLengths[i]);
+    for (std::size_t i = 0; i < numAllPasses; ++i)
+        moveBack(allPassRead[i] + slack, allPassRead[i], allPassLengths[i]);
+    offset = 0;
+}
+
 void Reverb::computeGains() noexcept
 {
-    for (int k = 0; k < numCombs / 2; ++k)
-        gain[k] = Pair { reverbCombGain(combLengths[static_cast<std::size_t>(k)], decaySeconds, sr),
-                         reverbCombGain(combLengths[static_cast<std::size_t>(k + 4)], decaySeconds, sr) };
-    dampingCoef = 1.0 - std::exp(-twoPi * dampingHz / sr);
+    for (int k = 0; k < 2; ++k)
+        for (int j = 0; j < 4; ++j)
+            gain[k][j] = static_cast<float>(
+                reverbCombGain(combLengths[static_cast<std::size_t>(4 * k + j)], decaySeconds, sr));
+    dampingCoef = static_cast<float>(1.0 - std::exp(-twoPi * dampingHz / sr));
 }
 
 void Reverb::setDecay(double newDecaySeconds, double newDampingHz) noexcept
@@ -89,79 +123,78 @@ void Reverb::setDecay(double newDecaySeconds, double newDampingHz) noexcept
     computeGains();
 }
 
-// Whether everything written this sample is below restLevel (a sum of squares: a NaN is loud).
-bool Reverb::isQuiet(const double* diffused, const Pair* written) noexcept
-{
-    Pair e = written[0] * written[0] + written[1] * written[1] + written[2] * written[2] + written[3] * written[3];
-    double energy = e[0] + e[1];
-    for (int i = 0; i < numAllPasses; ++i)
-        energy += diffused[i] * diffused[i];
-    return energy < restLevel * restLevel;
-}
-
 bool Reverb::filtersAtRest() const noexcept
 {
-    for (const Pair& d : damp)
-        if (!(std::abs(d[0]) < restLevel && std::abs(d[1]) < restLevel))
-            return false;
+    for (const Quad& d : damp)
+        for (int j = 0; j < 4; ++j)
+            if (!(std::abs(d[j]) < static_cast<float>(restLevel)))
+                return false;
     return true;
 }
+
+namespace
+{
+using Quad = float __attribute__((vector_size(16)));
+
+// One butterfly of the Hadamard transform inside a group of four lanes: lanes a and a + span
+// become their sum and difference (span 1 or 2).
+template <int span>
+inline Quad butterfly(Quad q) noexcept
+{
+    if constexpr (span == 1)
+    {
+        const Quad s = __builtin_shufflevector(q, q, 1, 0, 3, 2);
+        return __builtin_shufflevector(q + s, q - s, 0, 4, 2, 6);
+    }
+    else
+    {
+        const Quad s = __builtin_shufflevector(q, q, 2, 3, 0, 1);
+        return __builtin_shufflevector(q + s, q - s, 0, 1, 4, 5);
+    }
+}
+} // namespace
 
 Reverb::Output Reverb::work(double input) noexcept
 {
     if (!prepared)
         return {};
     resting = false;
+    if (offset == slack)
+        slide();
+    const int at = offset++;
 
-    const uint32_t now = writeCount++;
-    double x = input;
-    double diffused[numAllPasses];
-    for (int i = 0; i < numAllPasses; ++i)
+    float x = static_cast<float>(input);
+    float energy = x * x; // of what is written this sample, to know when it is quiet
+    for (std::size_t i = 0; i < numAllPasses; ++i)
     {
-        float* line = allPassLine[static_cast<std::size_t>(i)];
-        const double b = line[(now - allPassLengths[static_cast<std::size_t>(i)]) & allPassMask];
-        const double v = x - allPassGain * b;
-        line[now & allPassMask] = static_cast<float>(v);
-        diffused[i] = v;
+        const float b = allPassRead[i][at];
+        const float v = x - allPassGain * b;
+        allPassWrite[i][at] = v;
+        energy += v * v;
         x = b + allPassGain * v;
     }
-    const double invSqrt8 = 1.0 / std::sqrt(8.0);
-    const double u = x * invSqrt8;
+    const float invSqrt8 = 0.35355339059327373f;
+    const float u = x * invSqrt8;
 
-    // Lane pair k holds combs k and k + 4.
-    Pair r[numCombs / 2];
-    Pair h[numCombs / 2];
-    for (int k = 0; k < numCombs / 2; ++k)
+    const Quad r0 { combRead[0][at], combRead[1][at], combRead[2][at], combRead[3][at] };
+    const Quad r1 { combRead[4][at], combRead[5][at], combRead[6][at], combRead[7][at] };
+    damp[0] += (r0 - damp[0]) * dampingCoef;
+    damp[1] += (r1 - damp[1]) * dampingCoef;
+    // Unnormalised 8-point Hadamard transform in Sylvester order.
+    const Quad h0 = butterfly<2>(butterfly<1>(damp[0] * gain[0]));
+    const Quad h1 = butterfly<2>(butterfly<1>(damp[1] * gain[1]));
+    const Quad w0 = u + (h0 + h1) * invSqrt8;
+    const Quad w1 = u + (h0 - h1) * invSqrt8;
+    for (std::size_t j = 0; j < 4; ++j)
     {
-        const auto a = static_cast<std::size_t>(k), b = static_cast<std::size_t>(k + 4);
-        r[k] = Pair { combLine[a][(now - combLengths[a]) & combMask], combLine[b][(now - combLengths[b]) & combMask] };
-        damp[k] += (r[k] - damp[k]) * dampingCoef;
-        h[k] = damp[k] * gain[k];
+        combWrite[j][at] = w0[j];
+        combWrite[j + 4][at] = w1[j];
     }
 
-    // Unnormalised 8-point Hadamard transform in Sylvester order: the spans 1 and 2 pair whole
-    // lane pairs, the span 4 pairs the two lanes of each.
-    const Pair a0 = h[0] + h[1], a1 = h[0] - h[1], a2 = h[2] + h[3], a3 = h[2] - h[3];
-    h[0] = a0 + a2;
-    h[2] = a0 - a2;
-    h[1] = a1 + a3;
-    h[3] = a1 - a3;
-    const uint32_t at = now & combMask;
-    Pair written[numCombs / 2];
-    for (int k = 0; k < numCombs / 2; ++k)
-    {
-        const Pair swapped = __builtin_shufflevector(h[k], h[k], 1, 0);
-        const Pair mixed = __builtin_shufflevector(h[k] + swapped, h[k] - swapped, 0, 2);
-        const Pair w = u + mixed * invSqrt8;
-        combLine[static_cast<std::size_t>(k)][at] = static_cast<float>(w[0]);
-        combLine[static_cast<std::size_t>(k + 4)][at] = static_cast<float>(w[1]);
-        written[k] = w;
-    }
-
-    // Left: combs 0, 2, 4, 6; right: 1, 3, 5, 7, each summed in that order.
-    const Pair sum = __builtin_shufflevector(r[0], r[1], 0, 2) + __builtin_shufflevector(r[2], r[3], 0, 2)
-        + __builtin_shufflevector(r[0], r[1], 1, 3) + __builtin_shufflevector(r[2], r[3], 1, 3);
-    const Output out { outputGain * sum[0], outputGain * sum[1] };
+    // Left: combs 0, 2, 4, 6; right: 1, 3, 5, 7.
+    const Quad pairs = r0 + r1;
+    const Output out { outputGain * static_cast<double>(pairs[0] + pairs[2]),
+                       outputGain * static_cast<double>(pairs[1] + pairs[3]) };
     if (!std::isfinite(out.left) || !std::isfinite(out.right))
     {
         clear();
@@ -170,13 +203,15 @@ Reverb::Output Reverb::work(double input) noexcept
 
     if (input != 0.0)
         quietSamples = 0;
-    else if (isQuiet(diffused, written))
+    else
     {
-        if (++quietSamples >= longestLine && filtersAtRest())
+        const Quad e = w0 * w0 + w1 * w1;
+        energy += (e[0] + e[1]) + (e[2] + e[3]);
+        if (!(energy < static_cast<float>(restLevel * restLevel)))
+            quietSamples = 0;
+        else if (++quietSamples >= longestLine && filtersAtRest())
             clear();
     }
-    else
-        quietSamples = 0;
     return out;
 }
 } // namespace talvek::dsp

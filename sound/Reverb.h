@@ -4,9 +4,11 @@
 // host thread; the audio thread's non-finite recovery calls it again at the same rate, which
 // only clears (no allocation). setDecay and process are audio-thread only.
 //
-// Every line is a ring of a power-of-two size at least its length, read its length behind one
-// write counter that all lines share, so a tap is a subtract and a mask. The combs are worked
-// in pairs of lanes ({i, i + 4}) so that the filters and the Hadamard matrix run two at a time.
+// The network runs in float (lines, filters and the matrix): against the same network in double
+// the output differs by less than -120 dB of its peak. The eight combs are worked as two groups
+// of four lanes. Every line is a stretch of slack samples behind its length and all share one
+// offset, so a tap is one load; when the offset reaches the slack, each line's last length
+// samples move back to its start.
 //
 // Once the input has been exactly zero and every value written to the lines and the combs'
 // filters has stayed below restLevel for the longest line, the reverb clears itself and rests:
@@ -55,30 +57,31 @@ public:
     bool isResting() const noexcept { return resting; }
 
 private:
-    // Two lanes of double: comb i and comb i + 4 side by side.
-    using Pair = double __attribute__((vector_size(16)));
+    // Four lanes of float: combs 0-3 or 4-7.
+    using Quad = float __attribute__((vector_size(16)));
+    static constexpr int slack = 2048;
 
     Output work(double input) noexcept;
+    void slide() noexcept;
     void computeGains() noexcept;
     void clear() noexcept;
     bool filtersAtRest() const noexcept;
-    static bool isQuiet(const double* diffused, const Pair* written) noexcept;
 
-    std::vector<float> rings; // the comb rings, then the all-pass rings
-    std::array<float*, numCombs> combLine {};
-    std::array<float*, numAllPasses> allPassLine {};
-    uint32_t combMask = 0, allPassMask = 0;
-    uint32_t writeCount = 0; // wraps; the masks take it modulo each ring
+    std::vector<float> lines; // each line: its length, then the slack
+    // Line i is read at readAt[i][offset] and written its length further on.
+    std::array<float*, numCombs> combRead {}, combWrite {};
+    std::array<float*, numAllPasses> allPassRead {}, allPassWrite {};
+    int offset = 0; // 0 .. slack
     std::array<uint32_t, numCombs> combLengths {};
     std::array<uint32_t, numAllPasses> allPassLengths {};
     uint32_t longestLine = 0;
     uint32_t quietSamples = 0; // samples since the input or a written value was above restLevel
     bool resting = true;
 
-    Pair damp[numCombs / 2] {}; // one-pole low-pass states
-    Pair gain[numCombs / 2] {};
+    Quad damp[2] {}; // one-pole low-pass states
+    Quad gain[2] {};
+    float dampingCoef = 0.0f;
     double outputGain = 0.3;
-    double dampingCoef = 0.0;
     double sr = 44100.0;
     double decaySeconds = 2.6;
     double dampingHz = 7000.0;

@@ -114,6 +114,32 @@ void BM_Reverb(benchmark::State& state)
 }
 BENCHMARK(BM_Reverb);
 
+// Zero input into a reverb whose tail has ended: it rests.
+void BM_ReverbResting(benchmark::State& state)
+{
+    Reverb r;
+    r.prepare(sr);
+    r.setDecay(4.0, 6000.0);
+    r.process(1.0);
+    while (!r.isResting())
+        r.process(0.0);
+    int64_t n = 0;
+    for (auto _ : state)
+    {
+        double acc = 0.0;
+        for (int i = 0; i < block; ++i)
+        {
+            double x = 0.0;
+            benchmark::DoNotOptimize(x);
+            acc += r.process(x).left;
+        }
+        benchmark::DoNotOptimize(acc);
+        n += block;
+    }
+    perSample(state, n);
+}
+BENCHMARK(BM_ReverbResting);
+
 void BM_Ensemble(benchmark::State& state)
 {
     Ensemble e;

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 using namespace talvek::dsp;
@@ -41,8 +42,8 @@ std::vector<float> impulseResponse(Reverb& r, double seconds, double sr, double 
 }
 
 // The network written the plain way: one ring of exactly its length per line with its own
-// index, every filter and sum in the order the reverb's output depends on. The reverb must give
-// the same output bit for bit until it rests.
+// index, in double between the float lines. The reverb, all float, must stay within its stated
+// error of it until it rests.
 class PlainReverb
 {
 public:
@@ -192,7 +193,7 @@ TEST(Reverb, PrepareSizesOnceAndGainsMoveOnlyOnRealChanges)
         ASSERT_TRUE(std::isfinite(r.process(1.0).left));
 }
 
-TEST(Reverb, SameOutputAsThePlainNetworkUntilItRestsThenExactZeros)
+TEST(Reverb, WithinItsErrorOfTheDoubleNetworkUntilItRestsThenExactZeros)
 {
     struct Case
     {
@@ -212,7 +213,10 @@ TEST(Reverb, SameOutputAsThePlainNetworkUntilItRestsThenExactZeros)
         Burst in { c.burstSeconds, c.level };
         const auto total = static_cast<int64_t>((c.burstSeconds + 3.0 * c.decaySeconds) * c.sr);
         int64_t restedAt = -1;
-        double skippedPeak = 0.0, lastPeak = 0.0;
+        double peak = 0.0, error = 0.0, skippedPeak = 0.0, lastPeak = 0.0;
+        // The error relative to the tail's own level, over 50 ms windows down to -100 dB.
+        double windowError = 0.0, windowLevel = 0.0, worstWindow = 0.0;
+        const auto window = static_cast<int64_t>(0.05 * c.sr);
         for (int64_t i = 0; i < total; ++i)
         {
             const double x = in.next(i, c.sr);
@@ -222,8 +226,16 @@ TEST(Reverb, SameOutputAsThePlainNetworkUntilItRestsThenExactZeros)
                 restedAt = i;
             if (restedAt < 0 || i == restedAt)
             {
-                ASSERT_EQ(got.left, want.left) << "sample " << i << " at " << c.sr;
-                ASSERT_EQ(got.right, want.right) << "sample " << i << " at " << c.sr;
+                peak = std::max({ peak, std::abs(want.left), std::abs(want.right) });
+                error = std::max({ error, std::abs(got.left - want.left), std::abs(got.right - want.right) });
+                windowError += (got.left - want.left) * (got.left - want.left);
+                windowLevel += want.left * want.left;
+                if (i % window == window - 1)
+                {
+                    if (windowLevel > 1.0e-10 * static_cast<double>(window) * peak * peak)
+                        worstWindow = std::max(worstWindow, std::sqrt(windowError / windowLevel));
+                    windowError = windowLevel = 0.0;
+                }
                 lastPeak = std::max({ lastPeak * 0.999, std::abs(want.left), std::abs(want.right) });
             }
             else
@@ -234,6 +246,14 @@ TEST(Reverb, SameOutputAsThePlainNetworkUntilItRestsThenExactZeros)
             }
         }
         ASSERT_GT(restedAt, 0) << "T " << c.decaySeconds << ": never rested";
+        printf("T %.1f at %.0f: error %.1f dB of the peak, %.1f dB of the tail's level; rested after %.2f s at %.1f dB, cut %.1f dB\n",
+               c.decaySeconds, c.sr, 20.0 * std::log10(error / peak), 20.0 * std::log10(worstWindow),
+               static_cast<double>(restedAt) / c.sr - c.burstSeconds, 20.0 * std::log10(lastPeak),
+               20.0 * std::log10(skippedPeak));
+        // Float arithmetic against double: below -120 dB of the peak, and below -90 dB of the
+        // tail's own level all the way down (the float gains make the slowest decays drift most).
+        EXPECT_LT(error, 1.0e-6 * peak) << "T " << c.decaySeconds;
+        EXPECT_LT(worstWindow, 3.16e-5) << "T " << c.decaySeconds;
         // It rests only once the tail is 120 dB below full scale, and what it leaves out stays
         // below -105 dB.
         EXPECT_LT(skippedPeak, 3.4 * Reverb::restLevel) << "T " << c.decaySeconds;
