@@ -24,13 +24,14 @@ void Reverb::prepare(double sampleRate)
 {
     sr = sampleRate > 0.0 ? sampleRate : 44100.0;
     std::size_t total = 0;
-    longestLine = 0;
+    longestComb = 0;
     for (std::size_t i = 0; i < numCombs; ++i)
     {
         combLengths[i] = lineLength(sr, combSeconds[i]);
-        total += combLengths[i] + slack;
-        longestLine = std::max(longestLine, combLengths[i]);
+        combAhead[i] = numCombs * combLengths[i] + i;
+        longestComb = std::max(longestComb, combLengths[i]);
     }
+    longestLine = longestComb;
     for (std::size_t i = 0; i < numAllPasses; ++i)
     {
         allPassLengths[i] = lineLength(sr, allPassSeconds[i]);
@@ -39,13 +40,10 @@ void Reverb::prepare(double sampleRate)
     }
     if (lines.size() != total)
         lines.assign(total, 0.0f);
+    const std::size_t rows = numCombs * static_cast<std::size_t>(slack + longestComb);
+    if (combRows.size() != rows)
+        combRows.assign(rows, 0.0f);
     float* at = lines.data();
-    for (std::size_t i = 0; i < numCombs; ++i)
-    {
-        combRead[i] = at;
-        combWrite[i] = at + combLengths[i];
-        at += combLengths[i] + slack;
-    }
     for (std::size_t i = 0; i < numAllPasses; ++i)
     {
         allPassRead[i] = at;
@@ -62,6 +60,7 @@ void Reverb::prepare(double sampleRate)
 void Reverb::clear() noexcept
 {
     std::fill(lines.begin(), lines.end(), 0.0f);
+    std::fill(combRows.begin(), combRows.end(), 0.0f);
     damp[0] = damp[1] = Quad {};
     offset = 0;
     quietSamples = 0;
@@ -93,11 +92,11 @@ void moveBack(const float* from, float* to, uint32_t n) noexcept
 }
 } // namespace
 
-// The next length samples each line reads sit at its end: move them to its start.
+// The next length samples each line reads sit at its end, and so do the rows the combs have
+// written ahead: move them to the start.
 void Reverb::slide() noexcept
 {
-    for (std::size_t i = 0; i < numCombs; ++i)
-        moveBack(combRead[i] + slack, combRead[i], combLengths[i]);
+    moveBack(combRows.data() + numCombs * slack, combRows.data(), numCombs * longestComb);
     for (std::size_t i = 0; i < numAllPasses; ++i)
         moveBack(allPassRead[i] + slack, allPassRead[i], allPassLengths[i]);
     offset = 0;
@@ -137,20 +136,14 @@ namespace
 using Quad = float __attribute__((vector_size(16)));
 
 // One butterfly of the Hadamard transform inside a group of four lanes: lanes a and a + span
-// become their sum and difference (span 1 or 2).
+// become their sum and difference (span 1 or 2), as a + b and a + (-b), which is a - b exactly.
 template <int span>
 inline Quad butterfly(Quad q) noexcept
 {
     if constexpr (span == 1)
-    {
-        const Quad s = __builtin_shufflevector(q, q, 1, 0, 3, 2);
-        return __builtin_shufflevector(q + s, q - s, 0, 4, 2, 6);
-    }
+        return __builtin_shufflevector(q, q, 0, 0, 2, 2) + __builtin_shufflevector(q, q, 1, 1, 3, 3) * Quad { 1.0f, -1.0f, 1.0f, -1.0f };
     else
-    {
-        const Quad s = __builtin_shufflevector(q, q, 2, 3, 0, 1);
-        return __builtin_shufflevector(q + s, q - s, 0, 1, 4, 5);
-    }
+        return __builtin_shufflevector(q, q, 0, 1, 0, 1) + __builtin_shufflevector(q, q, 2, 3, 2, 3) * Quad { 1.0f, 1.0f, -1.0f, -1.0f };
 }
 } // namespace
 
@@ -176,8 +169,10 @@ Reverb::Output Reverb::work(double input) noexcept
     const float invSqrt8 = 0.35355339059327373f;
     const float u = x * invSqrt8;
 
-    const Quad r0 { combRead[0][at], combRead[1][at], combRead[2][at], combRead[3][at] };
-    const Quad r1 { combRead[4][at], combRead[5][at], combRead[6][at], combRead[7][at] };
+    float* const row = combRows.data() + numCombs * static_cast<std::size_t>(at);
+    Quad r0, r1;
+    __builtin_memcpy(&r0, row, sizeof r0);
+    __builtin_memcpy(&r1, row + 4, sizeof r1);
     damp[0] += (r0 - damp[0]) * dampingCoef;
     damp[1] += (r1 - damp[1]) * dampingCoef;
     // Unnormalised 8-point Hadamard transform in Sylvester order.
@@ -187,8 +182,8 @@ Reverb::Output Reverb::work(double input) noexcept
     const Quad w1 = u + (h0 - h1) * invSqrt8;
     for (std::size_t j = 0; j < 4; ++j)
     {
-        combWrite[j][at] = w0[j];
-        combWrite[j + 4][at] = w1[j];
+        row[combAhead[j]] = w0[j];
+        row[combAhead[j + 4]] = w1[j];
     }
 
     // Left: combs 0, 2, 4, 6; right: 1, 3, 5, 7.

@@ -6,9 +6,11 @@
 //
 // The network runs in float (lines, filters and the matrix): against the same network in double
 // the output differs by less than -120 dB of its peak. The eight combs are worked as two groups
-// of four lanes. Every line is a stretch of slack samples behind its length and all share one
-// offset, so a tap is one load; when the offset reaches the slack, each line's last length
-// samples move back to its start.
+// of four lanes. They share one table of rows of eight: each comb writes its value into the row
+// it will be read from, its length ahead, so the eight reads of a sample are one row. The
+// all-passes are lines of their own. Rows and lines run on one offset through slack samples
+// beyond their length, so a tap is one load; when the offset reaches the slack, what is still
+// to be read moves back to the start.
 //
 // Once the input has been exactly zero and every value written to the lines and the combs'
 // filters has stayed below restLevel for the longest line, the reverb clears itself and rests:
@@ -59,7 +61,7 @@ public:
 private:
     // Four lanes of float: combs 0-3 or 4-7.
     using Quad = float __attribute__((vector_size(16)));
-    static constexpr int slack = 2048;
+    static constexpr int slack = 4096;
 
     Output work(double input) noexcept;
     void slide() noexcept;
@@ -67,14 +69,15 @@ private:
     void clear() noexcept;
     bool filtersAtRest() const noexcept;
 
-    std::vector<float> lines; // each line: its length, then the slack
-    // Line i is read at readAt[i][offset] and written its length further on.
-    std::array<float*, numCombs> combRead {}, combWrite {};
+    std::vector<float> combRows; // slack + the longest comb rows of numCombs
+    std::array<std::size_t, numCombs> combAhead {}; // where comb i writes, from the row read
+    std::vector<float> lines; // each all-pass: its length, then the slack
+    // All-pass i is read at allPassRead[i][offset] and written its length further on.
     std::array<float*, numAllPasses> allPassRead {}, allPassWrite {};
     int offset = 0; // 0 .. slack
     std::array<uint32_t, numCombs> combLengths {};
     std::array<uint32_t, numAllPasses> allPassLengths {};
-    uint32_t longestLine = 0;
+    uint32_t longestLine = 0, longestComb = 0;
     uint32_t quietSamples = 0; // samples since the input or a written value was above restLevel
     bool resting = true;
 
