@@ -59,44 +59,98 @@ bool subDiffers(const BassStep& a, const BassStep& b) noexcept
 
 int rowLength(int len) noexcept { return std::clamp(len, 0, numSteps); }
 
-bool acidRowDiffers(const AcidRow& a, const AcidRow& b, int len) noexcept
+// The lines mutation and drift compare; the rest of their pattern may go stale.
+constexpr uint32_t mutationLines = PatternBuilder::lineAcid | PatternBuilder::lineChords;
+
+uint32_t driftLines(bool withAcid2) noexcept
 {
-    for (int i = 0; i < rowLength(len); ++i)
-        if (acidDiffers(a[size_t(i)], b[size_t(i)]))
+    return PatternBuilder::lineAcid | PatternBuilder::lineChords | PatternBuilder::lineSub
+        | (withAcid2 ? PatternBuilder::lineAcid2 : 0u);
+}
+
+template <typename Differs>
+bool anyStepDiffers(uint32_t steps, Differs differs) noexcept
+{
+    for (uint32_t m = steps; m != 0; m &= m - 1)
+        if (differs(size_t(std::countr_zero(m))))
             return true;
     return false;
 }
 
-// Does the pattern sound different where mutation looks? Only the given lines (PatternBuilder
-// lines) are compared: the caller knows the others are as before.
-bool mutationHeard(const Pattern& before, const Pattern& after, uint32_t lines) noexcept
+// Does the pattern sound different where mutation looks? Only the steps a rebuild may have
+// changed are compared: every other step still sounds as before, or an earlier try would have
+// been heard.
+bool mutationHeard(const Pattern& before, const Pattern& after, const PatternBuilder::Changes& c) noexcept
 {
-    if ((lines & PatternBuilder::lineAcid) != 0 && acidRowDiffers(before.acid, after.acid, after.len))
-        return true;
-    if ((lines & PatternBuilder::lineChords) != 0)
-        for (int i = 0; i < rowLength(after.dubLen); ++i)
-            if (chordMoveDiffers(before.dub[size_t(i)], after.dub[size_t(i)]))
-                return true;
-    return false;
+    return anyStepDiffers(c.acid, [&](size_t i) { return acidDiffers(before.acid[i], after.acid[i]); })
+        || anyStepDiffers(c.dub, [&](size_t i) { return chordMoveDiffers(before.dub[i], after.dub[i]); });
 }
 
-// patDistance(after, before, withAcid2) > 0 when only the given lines can differ.
-bool driftHeard(const Pattern& before, const Pattern& after, bool withAcid2, uint32_t lines) noexcept
+// patDistance(after, before, withAcid2) > 0, when only the changed steps can differ.
+bool driftHeard(const Pattern& before, const Pattern& after, bool withAcid2, const PatternBuilder::Changes& c) noexcept
 {
-    if ((lines & PatternBuilder::lineAcid) != 0 && acidRowDiffers(before.acid, after.acid, after.len))
-        return true;
-    if (withAcid2 && (lines & PatternBuilder::lineAcid2) != 0 && acidRowDiffers(before.acid2, after.acid2, after.len))
-        return true;
-    if ((lines & (PatternBuilder::lineChords | PatternBuilder::lineSub)) != 0)
-        for (size_t i = 0; i < size_t(rowLength(after.dubLen)); ++i)
-            if (chordDiffers(after.dub[i], before.dub[i]) || subDiffers(after.bass[i], before.bass[i]))
-                return true;
-    return false;
+    return anyStepDiffers(c.acid, [&](size_t i) { return acidDiffers(before.acid[i], after.acid[i]); })
+        || (withAcid2 && anyStepDiffers(c.acid2, [&](size_t i) { return acidDiffers(before.acid2[i], after.acid2[i]); }))
+        || anyStepDiffers(c.dub | c.bass, [&](size_t i) {
+               return chordDiffers(after.dub[i], before.dub[i]) || subDiffers(after.bass[i], before.bass[i]);
+           });
 }
+
+// patDistance(now, target, withAcid2) step by step, brought up to date after a rebuild by
+// looking again at the steps it changed.
+struct StepDistance
+{
+    std::array<uint8_t, numSteps> acid {}, dub {};
+    int32_t total = 0;
+
+    StepDistance(const Pattern& now, const Pattern& target, bool withAcid2) noexcept
+    {
+        for (int i = 0; i < rowLength(now.len); ++i)
+            acid[size_t(i)] = acidStep(now, target, withAcid2, size_t(i));
+        for (int i = 0; i < rowLength(now.dubLen); ++i)
+            dub[size_t(i)] = dubStep(now, target, size_t(i));
+        for (size_t i = 0; i < size_t(numSteps); ++i)
+            total += acid[i] + dub[i];
+    }
+
+    void update(const Pattern& now, const Pattern& target, bool withAcid2, const PatternBuilder::Changes& c) noexcept
+    {
+        for (uint32_t m = c.acid | (withAcid2 ? c.acid2 : 0u); m != 0; m &= m - 1)
+        {
+            const size_t i = size_t(std::countr_zero(m));
+            const uint8_t d = acidStep(now, target, withAcid2, i);
+            total += int32_t(d) - int32_t(acid[i]);
+            acid[i] = d;
+        }
+        for (uint32_t m = c.dub | c.bass; m != 0; m &= m - 1)
+        {
+            const size_t i = size_t(std::countr_zero(m));
+            const uint8_t d = dubStep(now, target, i);
+            total += int32_t(d) - int32_t(dub[i]);
+            dub[i] = d;
+        }
+    }
+
+    static uint8_t acidStep(const Pattern& a, const Pattern& b, bool withAcid2, size_t i) noexcept
+    {
+        return uint8_t((acidDiffers(a.acid[i], b.acid[i]) ? 1 : 0)
+                       + (withAcid2 && acidDiffers(a.acid2[i], b.acid2[i]) ? 1 : 0));
+    }
+
+    static uint8_t dubStep(const Pattern& a, const Pattern& b, size_t i) noexcept
+    {
+        return chordDiffers(a.dub[i], b.dub[i]) || subDiffers(a.bass[i], b.bass[i]) ? 1 : 0;
+    }
+};
+
+struct LatentEdit
+{
+    int step, field;
+};
 
 // One random edit of one latent: four draws (step, field, kind, value). Half the time the field
-// takes a fresh value, otherwise it moves by up to +-width/2. Returns the field edited.
-int editLatent(Engine& e, int span, const int* fields, int numChoices, double width) noexcept
+// takes a fresh value, otherwise it moves by up to +-width/2.
+LatentEdit editLatent(Engine& e, int span, const int* fields, int numChoices, double width) noexcept
 {
     const double u1 = e.draw();
     const double u2 = e.draw();
@@ -110,7 +164,16 @@ int editLatent(Engine& e, int span, const int* fields, int numChoices, double wi
     else
         value = std::clamp(value + (u4 - 0.5) * width, 0.0, 1.0);
     ++e.gen[size_t(step)];
-    return field;
+    return { step, field };
+}
+
+// std::popcount, kept inline: without a popcount instruction in the target the library call
+// costs more than these few operations.
+int bitCount(uint32_t m) noexcept
+{
+    m = m - ((m >> 1) & 0x55555555u);
+    m = (m & 0x33333333u) + ((m >> 2) & 0x33333333u);
+    return int((((m + (m >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24);
 }
 
 // The (step, field) pairs where the latents differ from home, one bit per field and step, kept
@@ -127,17 +190,16 @@ struct StrayedPairs
                 if (e.lat[size_t(i)][f] != e.home[size_t(i)][f])
                     fields[size_t(i)] |= 1u << f;
         for (uint32_t m : fields)
-            count += std::popcount(m);
+            count += bitCount(m);
     }
 
-    // Restores differing pair number k (step-major, field order) to its home value; returns
-    // the field restored.
-    int restore(Engine& e, int k) noexcept
+    // Restores differing pair number k (step-major, field order) to its home value.
+    LatentEdit restore(Engine& e, int k) noexcept
     {
         for (int i = 0; i < numSteps; ++i)
         {
             uint32_t m = fields[size_t(i)];
-            const int here = std::popcount(m);
+            const int here = bitCount(m);
             if (k >= here)
             {
                 k -= here;
@@ -153,9 +215,9 @@ struct StrayedPairs
                 fields[size_t(i)] &= ~(1u << f);
                 --count;
             }
-            return f;
+            return { i, f };
         }
-        return -1; // k out of range: the callers never ask
+        return { -1, -1 }; // k out of range: the callers never ask
     }
 };
 
@@ -163,14 +225,6 @@ struct StrayedPairs
 // keeps an out-of-range value from stalling the audio thread.
 constexpr double maxDriftCount = 8.0;
 } // namespace
-
-double Engine::draw() noexcept
-{
-    Mulberry32 m { rng };
-    const double u = m.next();
-    rng = m.state;
-    return u;
-}
 
 uint32_t Engine::newSeed() noexcept
 {
@@ -249,15 +303,14 @@ void Engine::regenLayer(int32_t layer, uint32_t layerSeed) noexcept
 void Engine::mutate(const Knobs& knobs, int32_t steps) noexcept
 {
     const int span = std::clamp(int(steps), 1, numSteps);
-    // Each try changes one field, so the builder only redoes the lines that read it; until a
-    // try is heard, every other line is still as before.
+    // Each try changes one latent, so the builder only redoes the steps that read it.
     const PatternBuilder builder(knobs, &ovr);
-    Pattern now = builder.build(lat);
+    Pattern now = builder.build(lat, mutationLines);
     const Pattern before = now;
     for (int t = 0; t < maxTries; ++t)
     {
-        const int field = editLatent(*this, span, mutableFields, 8, 0.6);
-        if (mutationHeard(before, now, builder.rebuild(lat, field, now)))
+        const LatentEdit edit = editLatent(*this, span, mutableFields, 8, 0.6);
+        if (mutationHeard(before, now, builder.rebuildStep(lat, edit.step, edit.field, now, mutationLines)))
             return;
     }
 }
@@ -332,15 +385,16 @@ void Engine::driftTick(const Knobs& knobs, bool withAcid2, double drift, double 
     const int* fields = driftFields;
     const int numChoices = withAcid2 ? 14 : 8;
 
-    // Every change below is one field, so the builder keeps now (the pattern of lat) up to date
-    // by redoing only the lines that read it.
+    // Every change below is one latent, so the builder keeps now (the pattern of lat) up to
+    // date by redoing only the steps that read it, in the lines the distance looks at.
     const PatternBuilder builder(knobs, &ovr);
-    const Pattern target = builder.build(home);
-    Pattern now = builder.build(lat);
+    const uint32_t lines = driftLines(withAcid2);
+    const Pattern target = builder.build(home, lines);
+    Pattern now = builder.build(lat, lines);
     for (int c = 0; c < count; ++c)
     {
-        const Pattern before = now;
-        const int32_t d = patDistance(before, target, withAcid2);
+        StepDistance distance(now, target, withAcid2);
+        const int32_t d = distance.total; // patDistance(now, target, withAcid2)
         // The pull home grows with the distance; at distance 0 there is nothing to pull.
         const bool pull = d > 0 && draw() < std::min(1.0, gravity * d / 6.0);
         if (pull)
@@ -351,19 +405,19 @@ void Engine::driftTick(const Knobs& knobs, bool withAcid2, double drift, double 
                 const int pairs = strayed.count;
                 if (pairs == 0)
                     break;
-                const int field = strayed.restore(*this, std::min(int(std::floor(draw() * pairs)), pairs - 1));
-                builder.rebuild(lat, field, now);
-                if (patDistance(now, target, withAcid2) < d)
+                const LatentEdit edit = strayed.restore(*this, std::min(int(std::floor(draw() * pairs)), pairs - 1));
+                distance.update(now, target, withAcid2, builder.rebuildStep(lat, edit.step, edit.field, now, lines));
+                if (distance.total < d)
                     break;
             }
         }
         else
         {
-            // Until a try is heard, the lines it did not rebuild are still as before.
+            const Pattern before = now;
             for (int t = 0; t < maxTries; ++t)
             {
-                const int field = editLatent(*this, steps, fields, numChoices, 0.4);
-                if (driftHeard(before, now, withAcid2, builder.rebuild(lat, field, now)))
+                const LatentEdit edit = editLatent(*this, steps, fields, numChoices, 0.4);
+                if (driftHeard(before, now, withAcid2, builder.rebuildStep(lat, edit.step, edit.field, now, lines)))
                     break;
             }
         }

@@ -211,8 +211,14 @@ struct Engine
 
     // --- Shared helpers --------------------------------------------------------------------
 
-    // One mulberry32 draw on rng, in [0, 1).
-    double draw() noexcept;
+    // One mulberry32 draw on rng, in [0, 1). Inline: mutation and drift draw four a try.
+    double draw() noexcept
+    {
+        Mulberry32 m { rng };
+        const double u = m.next();
+        rng = m.state;
+        return u;
+    }
 
     // Every per-step change counter up by one (the view marks changed steps).
     void touchAll() noexcept;

@@ -83,6 +83,20 @@ inline int patternLength(double stepsKnob) noexcept
 Pattern computePattern(const Latents& latents, const Knobs& knobs,
                        const Overrides* overrides = nullptr) noexcept;
 
+// What an acid line's rules take from the (clamped) knobs and the length, worked out once for
+// a knob record; both lines share them.
+struct AcidRules
+{
+    int algo = 0, tones = 0, cell = 2, feel = 0, spread = 2;
+    bool idiom = false, offbeatStart = false;
+    double color = 0.0, range = 0.0, accent = 0.0;
+    std::array<int, numSteps> src {};          // the latent step generator step n reads
+    std::array<uint32_t, numSteps> readers {}; // per latent step: the generator steps reading it
+
+    AcidRules() = default;
+    AcidRules(const Knobs& clamped, int len) noexcept;
+};
+
 // computePattern line by line, for callers that change one latent at a time and look at the
 // pattern after each change (mutation and drift try up to 40 edits a call on the audio thread):
 // the knobs are clamped and the lengths, rotations and rotated overrides worked out once, and an
@@ -98,19 +112,35 @@ public:
         lineAcid2 = 2,
         linePerc = 4,
         lineChords = 8,
-        lineSub = 16
+        lineSub = 16,
+        allLines = 31
+    };
+
+    // Played steps (bit i: step i) a step-local rebuild may have changed, per line; a step
+    // outside these is exactly as it was.
+    struct Changes
+    {
+        uint32_t acid = 0, acid2 = 0, perc = 0, dub = 0, bass = 0;
     };
 
     PatternBuilder(const Knobs& knobs, const Overrides* overrides) noexcept;
     PatternBuilder(const PatternBuilder&) = delete; // may point at its own rotated overrides
     PatternBuilder& operator=(const PatternBuilder&) = delete;
 
-    // The whole pattern, as computePattern(latents, knobs, overrides) gives it.
-    Pattern build(const Latents& latents) const noexcept;
+    // The whole pattern, as computePattern(latents, knobs, overrides) gives it; lines not asked
+    // for stay cleared (a sub that follows the chords brings them along).
+    Pattern build(const Latents& latents, uint32_t lines = allLines) const noexcept;
 
     // p was built from latents that differed from these at most in field: brings p up to date
     // and returns the lines rebuilt (0 for a field no line reads).
     uint32_t rebuild(const Latents& latents, int field, Pattern& p) const noexcept;
+
+    // p was built from latents that differed from these at most in latents[step][field]:
+    // brings the given lines of p up to date, redoing only the steps whose rules read that
+    // latent (and, where a line carries a value along the row, the steps after). Lines not
+    // asked for are left as they were; a sub that follows the chords brings them along.
+    Changes rebuildStep(const Latents& latents, int step, int field, Pattern& p,
+                        uint32_t lines = allLines) const noexcept;
 
 private:
     const Overrides* generatorOverrides() const noexcept;
@@ -122,6 +152,16 @@ private:
     void placePerc(const Latents& lat, Pattern& p) const noexcept;
     void placeChords(const Latents& lat, Pattern& p) const noexcept;
     void placeSub(const Latents& lat, Pattern& p) const noexcept;
+    PercStep percStep(const Latents& lat, int i) const noexcept;
+    DubStep chordStep(const Latents& lat, int i, const Overrides* w) const noexcept;
+    BassStep subStep(const Latents& lat, int i) const noexcept;
+    void pedalLengths(std::array<BassStep, numSteps>& bass) const noexcept;
+    // Generator steps changed.
+    uint32_t restepAcid(const Latents& lat, int step, int field, AcidFields fields, AcidRow& played,
+                        double density, double slide, const Overrides* ov) const noexcept;
+    // Played steps changed.
+    uint32_t restepChords(const Latents& lat, int step, int field, Pattern& p) const noexcept;
+    uint32_t restepSub(const Latents& lat, int step, Pattern& p) const noexcept;
 
     Knobs k;
     int scaleIndex = 0, scaleCount = 7;
@@ -130,6 +170,14 @@ private:
     const Overrides* overrides = nullptr;
     bool rotated = false; // the lines read work, the overrides in generator order
     Overrides work {};
+    AcidRules acid;
+    // chord rules
+    int dubFeel = 0, segment = 8, dubSpread = 0;
+    double moveThreshold = 0.0;
+    std::array<uint32_t, numSteps> dubReaders {}; // per latent step: the chord steps reading it
+    // sub rules
+    int bassStyle = 0, bassFill = 0, fifth = -1;
+    double fullness = 0.0;
 };
 
 // One acid line in generator step order (no rotation): fills out[0 .. len-1]. The knobs give

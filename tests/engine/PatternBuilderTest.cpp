@@ -1,11 +1,16 @@
 // The line-by-line builder against the whole generator: after an edit of any one field, the
 // lines it rebuilds must make exactly the pattern computePattern makes from the edited latents.
 // A line that reads a field the builder does not route to it (the sub's hat and rim gates, the
-// sub following the chord moves) shows here as a stale row.
+// sub following the chord moves) shows here as a stale row. The step-local rebuild likewise,
+// and a step it changes without reporting it (which mutation's and drift's comparisons would
+// then skip) shows as a difference outside the reported steps.
 #include "engine/Pattern.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -26,18 +31,47 @@ const Case cases[] = {
     { "arp, spread, sub follows, gen sub", { { kAlgo, 2 }, { kDubSpread, 3 }, { kSubFollow, 1 }, { kBassStyle, 4 }, { kBassDensity, 0.9 } }, false },
     { "call, pedal sub, offbeat feel", { { kAlgo, 3 }, { kBassStyle, 0 }, { kBassDensity, 1 }, { kFeel, 1 }, { kDubSteps, 24 } }, true },
     { "motif, psy sub, open hats", { { kAlgo, 4 }, { kCell, 3 }, { kBassStyle, 5 }, { kPercDensity, 1 }, { kPercOpen, 1 }, { kColor, 1 } }, false },
+    { "pulse, no idiom, rotated, bar-long chord segments", { { kIdiom, 0 }, { kSteps, 24 }, { kAcidOffset, 7 }, { kDubOffset, 5 }, { kDubSteps, 20 }, { kDubSpread, 2 } }, true },
+    { "walk, one step", { { kAlgo, 1 }, { kSteps, 1 } }, false },
+    { "arp, two steps, offbeat feel", { { kAlgo, 2 }, { kSteps, 2 }, { kFeel, 1 } }, true },
+    { "motif, long cell, pedal sub follows", { { kAlgo, 4 }, { kCell, 8 }, { kSteps, 32 }, { kBassStyle, 0 }, { kBassDensity, 0.6 }, { kDubSteps, 32 }, { kSubFollow, 1 } }, true },
+    { "call, five steps, roll sub", { { kAlgo, 3 }, { kSteps, 5 }, { kBassStyle, 2 }, { kBassDensity, 0.7 } }, true },
+    { "walk, everything on, wide", { { kAlgo, 1 }, { kDensity, 1 }, { kColor, 1 }, { kRange, 1 }, { kAccent, 1 }, { kSlide, 1 }, { kSteps, 32 }, { kAcid2Density, 1 } }, false },
 };
 
-TEST(PatternBuilder, RebuildingTheLinesOfAnEditedFieldGivesTheWholePattern)
+Knobs knobsOf(const Case& c)
+{
+    Knobs k = defaultKnobs;
+    for (const auto& [i, v] : c.knobs)
+        k[i] = v;
+    return k;
+}
+
+Overrides handEdits()
 {
     Overrides ov {};
     ov.acid[2] = 1, ov.acid[7] = -1, ov.acc[2] = 1, ov.dub[0] = -1, ov.dub[9] = 1;
+    return ov;
+}
+
+// Steps of row b that differ from row a outside the steps in mask, as a bit mask.
+template <typename Row>
+uint32_t unreported(const Row& a, const Row& b, uint32_t mask)
+{
+    uint32_t out = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        if ((mask >> i & 1u) == 0 && !(a[i] == b[i]))
+            out |= 1u << i;
+    return out;
+}
+
+TEST(PatternBuilder, RebuildingTheLinesOfAnEditedFieldGivesTheWholePattern)
+{
+    const Overrides ov = handEdits();
     Mulberry32 rng { 5150 };
     for (const Case& c : cases)
     {
-        Knobs k = defaultKnobs;
-        for (const auto& [i, v] : c.knobs)
-            k[i] = v;
+        const Knobs k = knobsOf(c);
         const Overrides* o = c.overrides ? &ov : nullptr;
         const PatternBuilder builder(k, o);
         Latents lat = makeLatents(31337);
@@ -54,3 +88,50 @@ TEST(PatternBuilder, RebuildingTheLinesOfAnEditedFieldGivesTheWholePattern)
     }
 }
 } // namespace
+
+TEST(PatternBuilder, RebuildingTheStepsOfAnEditedLatentGivesTheWholePatternAndReportsEveryChange)
+{
+    const Overrides ov = handEdits();
+    Mulberry32 rng { 2718 };
+    // Mostly fresh draws (gates and notes flip often), and the edges a latent can hold.
+    const double edges[] = { 0.0, latentMax, std::nan("") };
+    int edit = 0;
+    constexpr uint32_t mutationLines = PatternBuilder::lineAcid | PatternBuilder::lineChords;
+    constexpr uint32_t driftLines = mutationLines | PatternBuilder::lineAcid2 | PatternBuilder::lineSub;
+    for (const Case& c : cases)
+    {
+        const Knobs k = knobsOf(c);
+        const Overrides* o = c.overrides ? &ov : nullptr;
+        const PatternBuilder builder(k, o);
+        Latents lat = makeLatents(4711);
+        Pattern p = builder.build(lat);
+        Pattern mutation = p, drift = p; // kept up to date in the lines those callers compare
+        // Every field at every step, each edit building on the last; then the same again, so
+        // edits land on rows that earlier edits have changed.
+        for (int round = 0; round < 2; ++round)
+            for (int f = 0; f < numFields; ++f)
+                for (int step = 0; step < numSteps; ++step)
+                {
+                    ++edit;
+                    lat[size_t(step)][f] = edit % 23 == 0 ? edges[size_t(edit / 23 % 3)] : rng.next();
+                    const Pattern was = p;
+                    const PatternBuilder::Changes ch = builder.rebuildStep(lat, step, f, p);
+                    builder.rebuildStep(lat, step, f, mutation, mutationLines);
+                    builder.rebuildStep(lat, step, f, drift, driftLines);
+                    const Pattern whole = computePattern(lat, k, o);
+                    const auto where = [&] {
+                        return std::string(c.name) + ", field " + fieldNames[f] + ", step " + std::to_string(step);
+                    };
+                    ASSERT_EQ(p, whole) << where();
+                    EXPECT_EQ(unreported(was.acid, p.acid, ch.acid), 0u) << where();
+                    EXPECT_EQ(unreported(was.acid2, p.acid2, ch.acid2), 0u) << where();
+                    EXPECT_EQ(unreported(was.perc, p.perc, ch.perc), 0u) << where();
+                    EXPECT_EQ(unreported(was.dub, p.dub, ch.dub), 0u) << where();
+                    EXPECT_EQ(unreported(was.bass, p.bass, ch.bass), 0u) << where();
+                    ASSERT_TRUE(mutation.acid == whole.acid && mutation.dub == whole.dub) << "mutation lines, " << where();
+                    ASSERT_TRUE(drift.acid == whole.acid && drift.acid2 == whole.acid2 && drift.dub == whole.dub
+                                && drift.bass == whole.bass)
+                        << "drift lines, " << where();
+                }
+    }
+}
