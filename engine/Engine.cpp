@@ -181,16 +181,34 @@ int bitCount(uint32_t m) noexcept
 struct StrayedPairs
 {
     std::array<uint32_t, numSteps> fields {};
+    std::array<int, numSteps> counts {}; // pairs per step
     int count = 0;
+
+    StrayedPairs() = default;
 
     explicit StrayedPairs(const Engine& e) noexcept
     {
         for (int i = 0; i < numSteps; ++i)
+        {
             for (int f = 0; f < numFields; ++f)
                 if (e.lat[size_t(i)][f] != e.home[size_t(i)][f])
                     fields[size_t(i)] |= 1u << f;
-        for (uint32_t m : fields)
-            count += bitCount(m);
+            counts[size_t(i)] = bitCount(fields[size_t(i)]);
+            count += counts[size_t(i)];
+        }
+    }
+
+    // Looks again at one pair after an edit of it.
+    void edited(const Engine& e, LatentEdit edit) noexcept
+    {
+        const size_t i = size_t(edit.step);
+        const bool differs = e.lat[i][edit.field] != e.home[i][edit.field];
+        if (differs != ((fields[i] >> edit.field & 1u) != 0))
+        {
+            fields[i] ^= 1u << edit.field;
+            counts[i] += differs ? 1 : -1;
+            count += differs ? 1 : -1;
+        }
     }
 
     // Restores differing pair number k (step-major, field order) to its home value.
@@ -198,13 +216,13 @@ struct StrayedPairs
     {
         for (int i = 0; i < numSteps; ++i)
         {
-            uint32_t m = fields[size_t(i)];
-            const int here = bitCount(m);
+            const int here = counts[size_t(i)];
             if (k >= here)
             {
                 k -= here;
                 continue;
             }
+            uint32_t m = fields[size_t(i)];
             for (; k > 0; --k)
                 m &= m - 1;
             const int f = std::countr_zero(m);
@@ -213,6 +231,7 @@ struct StrayedPairs
             if (!(e.lat[size_t(i)][f] != e.home[size_t(i)][f])) // a NaN stays different
             {
                 fields[size_t(i)] &= ~(1u << f);
+                --counts[size_t(i)];
                 --count;
             }
             return { i, f };
@@ -391,6 +410,9 @@ void Engine::driftTick(const Knobs& knobs, bool withAcid2, double drift, double 
     const uint32_t lines = driftLines(withAcid2);
     const Pattern target = builder.build(home, lines);
     Pattern now = builder.build(lat, lines);
+    // The strayed pairs are found at the first pull, then kept up to date through the edits.
+    StrayedPairs strayed;
+    bool strayedKnown = false;
     for (int c = 0; c < count; ++c)
     {
         StepDistance distance(now, target, withAcid2);
@@ -399,7 +421,11 @@ void Engine::driftTick(const Knobs& knobs, bool withAcid2, double drift, double 
         const bool pull = d > 0 && draw() < std::min(1.0, gravity * d / 6.0);
         if (pull)
         {
-            StrayedPairs strayed(*this);
+            if (!strayedKnown)
+            {
+                strayed = StrayedPairs(*this);
+                strayedKnown = true;
+            }
             for (int t = 0; t < maxTries; ++t)
             {
                 const int pairs = strayed.count;
@@ -417,6 +443,8 @@ void Engine::driftTick(const Knobs& knobs, bool withAcid2, double drift, double 
             for (int t = 0; t < maxTries; ++t)
             {
                 const LatentEdit edit = editLatent(*this, steps, fields, numChoices, 0.4);
+                if (strayedKnown)
+                    strayed.edited(*this, edit);
                 if (driftHeard(before, now, withAcid2, builder.rebuildStep(lat, edit.step, edit.field, now, lines)))
                     break;
             }

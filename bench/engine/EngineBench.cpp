@@ -78,6 +78,25 @@ void driftTickWorstCase(benchmark::State& state)
 }
 BENCHMARK(driftTickWorstCase);
 
+// The same with the other note algorithms (walk, arpeggio, call, motif): walk and arpeggio
+// carry their notes along the row, so an edit there can redo the rest of the row.
+void driftTickWorstCaseByAlgo(benchmark::State& state)
+{
+    Engine e;
+    e.rng = 99;
+    e.regen(e.newSeed(), defaultKnobs);
+    Knobs k = silentKnobs();
+    k[kAlgo] = double(state.range(0));
+    const int64_t gen0 = genSum(e);
+    for (auto _ : state)
+    {
+        e.driftTick(k, true, 1.0, 1.0, 32);
+        benchmark::DoNotOptimize(e.lat);
+    }
+    state.counters["tries/call"] = double(genSum(e) - gen0) / double(state.iterations());
+}
+BENCHMARK(driftTickWorstCaseByAlgo)->DenseRange(1, 4);
+
 // The pull-back at its dearest: the latents are another seed's, so every pattern line strays
 // from home and nearly all 544 (step, field) pairs differ; at full gravity each event pulls,
 // and most single restores do not bring the pattern nearer, so the tries run long.
