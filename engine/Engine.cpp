@@ -86,18 +86,9 @@ bool mutationHeard(const Pattern& before, const Pattern& after, const PatternBui
         || anyStepDiffers(c.dub, [&](size_t i) { return chordMoveDiffers(before.dub[i], after.dub[i]); });
 }
 
-// patDistance(after, before, withAcid2) > 0, when only the changed steps can differ.
-bool driftHeard(const Pattern& before, const Pattern& after, bool withAcid2, const PatternBuilder::Changes& c) noexcept
-{
-    return anyStepDiffers(c.acid, [&](size_t i) { return acidDiffers(before.acid[i], after.acid[i]); })
-        || (withAcid2 && anyStepDiffers(c.acid2, [&](size_t i) { return acidDiffers(before.acid2[i], after.acid2[i]); }))
-        || anyStepDiffers(c.dub | c.bass, [&](size_t i) {
-               return chordDiffers(after.dub[i], before.dub[i]) || subDiffers(after.bass[i], before.bass[i]);
-           });
-}
-
-// patDistance(now, target, withAcid2) step by step, brought up to date after a rebuild by
-// looking again at the steps it changed.
+// The distance between two patterns (Engine::patDistance) step by step: a step of each acid
+// line that sounds different counts one, a chord row step where the chord or the sub differs
+// one. Brought up to date after a rebuild by looking again at the steps it changed.
 struct StepDistance
 {
     std::array<uint8_t, numSteps> acid {}, dub {};
@@ -142,6 +133,14 @@ struct StepDistance
         return chordDiffers(a.dub[i], b.dub[i]) || subDiffers(a.bass[i], b.bass[i]) ? 1 : 0;
     }
 };
+
+// patDistance(after, before, withAcid2) > 0, when only the changed steps can differ.
+bool driftHeard(const Pattern& before, const Pattern& after, bool withAcid2, const PatternBuilder::Changes& c) noexcept
+{
+    return anyStepDiffers(c.acid | (withAcid2 ? c.acid2 : 0u),
+                          [&](size_t i) { return StepDistance::acidStep(after, before, withAcid2, i) != 0; })
+        || anyStepDiffers(c.dub | c.bass, [&](size_t i) { return StepDistance::dubStep(after, before, i) != 0; });
+}
 
 struct LatentEdit
 {
@@ -380,17 +379,7 @@ void Engine::toggleStep(int32_t step, bool dub, const Knobs& knobs, int32_t acce
 
 int32_t Engine::patDistance(const Pattern& a, const Pattern& b, bool withAcid2) noexcept
 {
-    int32_t d = 0;
-    for (size_t i = 0; i < size_t(rowLength(a.len)); ++i)
-    {
-        d += acidDiffers(a.acid[i], b.acid[i]) ? 1 : 0;
-        if (withAcid2)
-            d += acidDiffers(a.acid2[i], b.acid2[i]) ? 1 : 0;
-    }
-    for (size_t i = 0; i < size_t(rowLength(a.dubLen)); ++i)
-        if (chordDiffers(a.dub[i], b.dub[i]) || subDiffers(a.bass[i], b.bass[i]))
-            ++d;
-    return d;
+    return StepDistance(a, b, withAcid2).total;
 }
 
 void Engine::driftTick(const Knobs& knobs, bool withAcid2, double drift, double gravity,
@@ -416,7 +405,7 @@ void Engine::driftTick(const Knobs& knobs, bool withAcid2, double drift, double 
     for (int c = 0; c < count; ++c)
     {
         StepDistance distance(now, target, withAcid2);
-        const int32_t d = distance.total; // patDistance(now, target, withAcid2)
+        const int32_t d = distance.total;
         // The pull home grows with the distance; at distance 0 there is nothing to pull.
         const bool pull = d > 0 && draw() < std::min(1.0, gravity * d / 6.0);
         if (pull)

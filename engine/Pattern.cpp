@@ -87,24 +87,6 @@ double slideWeight(int pitchDistance) noexcept
     return 1.8;
 }
 
-// The acid line's stages, in order: each reads what the ones before it wrote.
-enum AcidStage : int
-{
-    acidGates,  // on (the "on" field, feel, density, overrides)
-    acidNotes,  // note (p1, p2)
-    acidShapes  // oct, accent, slide (oct, acc, sl)
-};
-
-// The first stage that reads latent field f of an acid line with fields af.
-AcidStage acidStageOf(int f, AcidFields af) noexcept
-{
-    if (f == af.on)
-        return acidGates;
-    if (f == af.p1 || f == af.p2)
-        return acidNotes;
-    return acidShapes;
-}
-
 // Bit n for each step n < count.
 uint32_t lowSteps(int count) noexcept
 {
@@ -242,24 +224,20 @@ struct AcidLine
     bool carriesNotes() const noexcept { return r.algo == algoArp || r.algo == algoWalk; }
 };
 
-// Starting at a later stage than acidGates, out must hold the line as the earlier stages made it.
-void makeAcidLine(const AcidLine& a, AcidRow& out, AcidStage from = acidGates) noexcept
+// The whole line into out (cleared), in generator step order.
+void makeAcidLine(const AcidLine& a, AcidRow& out) noexcept
 {
     const int len = a.len;
     // Gates first: the arpeggio counter and the walk follow the final gate, overrides included.
-    if (from == acidGates)
-        for (int n = 0; n < len; ++n)
-            out[size_t(n)].on = a.gate(n);
+    for (int n = 0; n < len; ++n)
+        out[size_t(n)].on = a.gate(n);
 
     // Notes, as scale indices. Silent steps still get the value their rule computes.
-    if (from <= acidNotes)
-    {
-        if (a.carriesNotes())
-            a.carriedNotes([&](int n) -> AcidStep& { return out[size_t(n)]; }, 0);
-        else
-            for (int n = 0; n < len; ++n)
-                out[size_t(n)].note = a.ownNote(n);
-    }
+    if (a.carriesNotes())
+        a.carriedNotes([&](int n) -> AcidStep& { return out[size_t(n)]; }, 0);
+    else
+        for (int n = 0; n < len; ++n)
+            out[size_t(n)].note = a.ownNote(n);
 
     for (int n = 0; n < len; ++n)
     {
@@ -344,7 +322,9 @@ AcidRules::AcidRules(const Knobs& k, int len) noexcept
 }
 
 PatternBuilder::PatternBuilder(const Knobs& knobs, const Overrides* ov) noexcept
-    : k(clampKnobs(knobs)) // files are read unclamped: every knob is brought into its range first
+    : k(clampKnobs(knobs)), // files are read unclamped: every knob is brought into its range first
+      len(std::clamp(roundHalfUp(k[kSteps]), 1, numSteps)),
+      acid(k, len)
 {
     scaleIndex = roundHalfUp(k[kScale]);
     if (scaleIndex < 0 || scaleIndex >= numScales)
@@ -352,7 +332,6 @@ PatternBuilder::PatternBuilder(const Knobs& knobs, const Overrides* ov) noexcept
     scaleCount = scaleLen[size_t(scaleIndex)];
 
     const int steps = roundHalfUp(k[kSteps]);
-    len = std::clamp(steps, 1, numSteps);
     rawDub = roundHalfUp(k[kDubSteps]);
     if (rawDub < 1)
         rawDub = std::max(steps, 1);
@@ -374,8 +353,6 @@ PatternBuilder::PatternBuilder(const Knobs& knobs, const Overrides* ov) noexcept
             work.dub[size_t(g)] = ov->dub[size_t((g + dubRot) % dubLen)];
         rotated = true;
     }
-
-    acid = AcidRules(k, len);
 
     dubFeel = std::clamp(roundHalfUp(k[kDubFeel]), 0, numDubFeels - 1);
     segment = rawDub > 16 ? 16 : 8;
@@ -403,6 +380,64 @@ const Overrides* PatternBuilder::generatorOverrides() const noexcept
     return overrides == nullptr ? nullptr : rotated ? &work : overrides;
 }
 
+PercStep PatternBuilder::percStep(const Latents& lat, int i) const noexcept
+{
+    PercStep s;
+    const double percDensity = k[kPercDensity];
+    const int q = i % 4;
+    s.openPos = q == 2;
+    if (!(percDensity > 0.0))
+        return s;
+    if (hw[size_t(q)] * percDensity > lat[size_t(i)][fHat])
+        s.hat = (q == 2 && k[kPercOpen] > lat[size_t(i)][fOpen]) ? 2 : 1;
+    s.rim = rw[size_t(q)] * percDensity > lat[size_t(i)][fRim];
+    return s;
+}
+
+DubStep PatternBuilder::chordStep(const Latents& lat, int i, const Overrides* w) const noexcept
+{
+    // Chord stabs. The first segment always sits on the tonic chord; each later one may move.
+    DubStep s;
+    int E = i;
+    if (acid.algo == algoCall && rawDub > 3 && i >= dubLen / 2 && i < dubLen - dubLen / 4)
+        E = i - dubLen / 2;
+    s.on = dubFeelW[size_t(dubFeel)][size_t(i % 16)] * k[kDubDensity] > lat[size_t(E)][fDub];
+    if (w != nullptr && w->dub[size_t(i)] != 0)
+        s.on = w->dub[size_t(i)] > 0;
+
+    const int start = i - i % segment;
+    const double cs = lat[size_t(start)][fChord];
+    if (start > 0 && moveThreshold > cs)
+        s.move = dubMoves[size_t(positiveMod(floorToInt(cs / moveThreshold * 6.0), 6))];
+    if (dubSpread >= 1)
+    {
+        const int m = std::min(dubSpread, 3) + 1;
+        s.spreadOct = spreadOcts[size_t(positiveMod(floorToInt(lat[size_t(E)][fChord] * 4096.0), m))];
+    }
+    return s;
+}
+
+BassStep PatternBuilder::subStep(const Latents& lat, int i) const noexcept
+{
+    BassStep s;
+    const Latent& l = lat[size_t(i)];
+    s.on = fullness > 0.0 && subHit(bassStyle, i, fullness, bassFill, l);
+    if (bassStyle != pedal)
+    {
+        const double color = k[kColor];
+        if (0.3 * color > l[fRim])
+        {
+            s.alt = 1;
+        }
+        else if (fifth >= 0 && 0.45 * color > l[fRim])
+        {
+            s.degree = fifth;
+            s.alt = 1;
+        }
+    }
+    return s;
+}
+
 Pattern PatternBuilder::build(const Latents& lat, uint32_t lines) const noexcept
 {
     Pattern p;
@@ -411,9 +446,9 @@ Pattern PatternBuilder::build(const Latents& lat, uint32_t lines) const noexcept
     p.len = len;
     p.dubLen = dubLen;
     if ((lines & lineAcid) != 0)
-        placeAcid(lat, p, -1);
+        placeAcid(lat, p);
     if ((lines & lineAcid2) != 0)
-        placeAcid2(lat, p, -1);
+        placeAcid2(lat, p);
     if ((lines & linePerc) != 0)
         placePerc(lat, p);
     const bool sub = (lines & lineSub) != 0;
@@ -422,33 +457,6 @@ Pattern PatternBuilder::build(const Latents& lat, uint32_t lines) const noexcept
     if (sub)
         placeSub(lat, p);
     return p;
-}
-
-uint32_t PatternBuilder::rebuild(const Latents& lat, int field, Pattern& p) const noexcept
-{
-    uint32_t lines = 0;
-    if (field >= acid1Fields.on && field <= acid1Fields.sl)
-        lines = lineAcid;
-    else if (field >= acid2Fields.on && field <= acid2Fields.sl)
-        lines = lineAcid2;
-    else if (field == fDub || field == fChord)
-        lines = lineChords | (subFollow ? lineSub : 0u);
-    else if (field == fHat || field == fRim)
-        lines = linePerc | lineSub;
-    else if (field == fOpen)
-        lines = linePerc;
-    // An acid line starts again at the first stage that reads the field.
-    if ((lines & lineAcid) != 0)
-        placeAcid(lat, p, field);
-    if ((lines & lineAcid2) != 0)
-        placeAcid2(lat, p, field);
-    if ((lines & linePerc) != 0)
-        placePerc(lat, p);
-    if ((lines & lineChords) != 0)
-        placeChords(lat, p);
-    if ((lines & lineSub) != 0)
-        placeSub(lat, p); // after the chords: the sub may follow their moves
-    return lines;
 }
 
 PatternBuilder::Changes PatternBuilder::rebuildStep(const Latents& lat, int step, int field, Pattern& p,
@@ -630,46 +638,18 @@ void PatternBuilder::placeAcidRow(const AcidRow& row, AcidRow& played) const noe
         played[size_t(rotatedIndex(g, acidRot, len))] = row[size_t(g)];
 }
 
-void PatternBuilder::unplaceAcidRow(const AcidRow& played, AcidRow& row) const noexcept
-{
-    for (int g = 0; g < len; ++g)
-        row[size_t(g)] = played[size_t(rotatedIndex(g, acidRot, len))];
-}
-
-void PatternBuilder::placeAcid(const Latents& lat, Pattern& p, int field) const noexcept
+void PatternBuilder::placeAcid(const Latents& lat, Pattern& p) const noexcept
 {
     AcidRow a1 {};
-    const AcidStage from = field < 0 ? acidGates : acidStageOf(field, acid1Fields);
-    if (from != acidGates)
-        unplaceAcidRow(p.acid, a1);
-    makeAcidLine(AcidLine { lat, acid, len, scaleCount, acid1Fields, k[kDensity], k[kSlide], generatorOverrides() },
-                 a1, from);
+    makeAcidLine(AcidLine { lat, acid, len, scaleCount, acid1Fields, k[kDensity], k[kSlide], generatorOverrides() }, a1);
     placeAcidRow(a1, p.acid);
 }
 
-void PatternBuilder::placeAcid2(const Latents& lat, Pattern& p, int field) const noexcept
+void PatternBuilder::placeAcid2(const Latents& lat, Pattern& p) const noexcept
 {
     AcidRow a2 {};
-    const AcidStage from = field < 0 ? acidGates : acidStageOf(field, acid2Fields);
-    if (from != acidGates)
-        unplaceAcidRow(p.acid2, a2);
-    makeAcidLine(AcidLine { lat, acid, len, scaleCount, acid2Fields, k[kAcid2Density], k[kAcid2Slide], nullptr },
-                 a2, from);
+    makeAcidLine(AcidLine { lat, acid, len, scaleCount, acid2Fields, k[kAcid2Density], k[kAcid2Slide], nullptr }, a2);
     placeAcidRow(a2, p.acid2);
-}
-
-PercStep PatternBuilder::percStep(const Latents& lat, int i) const noexcept
-{
-    PercStep s;
-    const double percDensity = k[kPercDensity];
-    const int q = i % 4;
-    s.openPos = q == 2;
-    if (!(percDensity > 0.0))
-        return s;
-    if (hw[size_t(q)] * percDensity > lat[size_t(i)][fHat])
-        s.hat = (q == 2 && k[kPercOpen] > lat[size_t(i)][fOpen]) ? 2 : 1;
-    s.rim = rw[size_t(q)] * percDensity > lat[size_t(i)][fRim];
-    return s;
 }
 
 void PatternBuilder::placePerc(const Latents& lat, Pattern& p) const noexcept
@@ -678,55 +658,11 @@ void PatternBuilder::placePerc(const Latents& lat, Pattern& p) const noexcept
         p.perc[size_t(rotatedIndex(g, acidRot, len))] = percStep(lat, g);
 }
 
-DubStep PatternBuilder::chordStep(const Latents& lat, int i, const Overrides* w) const noexcept
-{
-    // Chord stabs. The first segment always sits on the tonic chord; each later one may move.
-    DubStep s;
-    int E = i;
-    if (acid.algo == algoCall && rawDub > 3 && i >= dubLen / 2 && i < dubLen - dubLen / 4)
-        E = i - dubLen / 2;
-    s.on = dubFeelW[size_t(dubFeel)][size_t(i % 16)] * k[kDubDensity] > lat[size_t(E)][fDub];
-    if (w != nullptr && w->dub[size_t(i)] != 0)
-        s.on = w->dub[size_t(i)] > 0;
-
-    const int start = i - i % segment;
-    const double cs = lat[size_t(start)][fChord];
-    if (start > 0 && moveThreshold > cs)
-        s.move = dubMoves[size_t(positiveMod(floorToInt(cs / moveThreshold * 6.0), 6))];
-    if (dubSpread >= 1)
-    {
-        const int m = std::min(dubSpread, 3) + 1;
-        s.spreadOct = spreadOcts[size_t(positiveMod(floorToInt(lat[size_t(E)][fChord] * 4096.0), m))];
-    }
-    return s;
-}
-
 void PatternBuilder::placeChords(const Latents& lat, Pattern& p) const noexcept
 {
     const Overrides* w = generatorOverrides();
     for (int g = 0; g < dubLen; ++g)
         p.dub[size_t(rotatedIndex(g, dubRot, dubLen))] = chordStep(lat, g, w);
-}
-
-BassStep PatternBuilder::subStep(const Latents& lat, int i) const noexcept
-{
-    BassStep s;
-    const Latent& l = lat[size_t(i)];
-    s.on = fullness > 0.0 && subHit(bassStyle, i, fullness, bassFill, l);
-    if (bassStyle != pedal)
-    {
-        const double color = k[kColor];
-        if (0.3 * color > l[fRim])
-        {
-            s.alt = 1;
-        }
-        else if (fifth >= 0 && 0.45 * color > l[fRim])
-        {
-            s.degree = fifth;
-            s.alt = 1;
-        }
-    }
-    return s;
 }
 
 void PatternBuilder::pedalLengths(std::array<BassStep, numSteps>& bass) const noexcept

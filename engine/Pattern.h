@@ -99,13 +99,14 @@ struct AcidRules
 
 // computePattern line by line, for callers that change one latent at a time and look at the
 // pattern after each change (mutation and drift try up to 40 edits a call on the audio thread):
-// the knobs are clamped and the lengths, rotations and rotated overrides worked out once, and an
-// edit rebuilds only the lines that read the edited field. Every line comes out exactly as
-// computePattern makes it. Holds a pointer to overrides, which must outlive it unchanged.
+// the knobs are clamped and the lengths, rotations, rotated overrides and which steps read
+// which latent worked out once, and an edit redoes only the steps that read the edited latent.
+// Every line comes out exactly as computePattern makes it. Holds a pointer to overrides, which
+// must outlive it unchanged.
 class PatternBuilder
 {
 public:
-    // The lines rebuild() may report.
+    // The lines of a pattern, to ask for some of them.
     enum Line : uint32_t
     {
         lineAcid = 1,
@@ -131,10 +132,6 @@ public:
     // for stay cleared (a sub that follows the chords brings them along).
     Pattern build(const Latents& latents, uint32_t lines = allLines) const noexcept;
 
-    // p was built from latents that differed from these at most in field: brings p up to date
-    // and returns the lines rebuilt (0 for a field no line reads).
-    uint32_t rebuild(const Latents& latents, int field, Pattern& p) const noexcept;
-
     // p was built from latents that differed from these at most in latents[step][field]:
     // brings the given lines of p up to date, redoing only the steps whose rules read that
     // latent (and, where a line carries a value along the row, the steps after). Lines not
@@ -145,16 +142,16 @@ public:
 private:
     const Overrides* generatorOverrides() const noexcept;
     void placeAcidRow(const AcidRow& row, AcidRow& played) const noexcept;
-    void unplaceAcidRow(const AcidRow& played, AcidRow& row) const noexcept;
-    // field < 0: the whole line; else from the first stage that reads it.
-    void placeAcid(const Latents& lat, Pattern& p, int field) const noexcept;
-    void placeAcid2(const Latents& lat, Pattern& p, int field) const noexcept;
+    void placeAcid(const Latents& lat, Pattern& p) const noexcept;
+    void placeAcid2(const Latents& lat, Pattern& p) const noexcept;
     void placePerc(const Latents& lat, Pattern& p) const noexcept;
     void placeChords(const Latents& lat, Pattern& p) const noexcept;
     void placeSub(const Latents& lat, Pattern& p) const noexcept;
-    PercStep percStep(const Latents& lat, int i) const noexcept;
-    DubStep chordStep(const Latents& lat, int i, const Overrides* w) const noexcept;
-    BassStep subStep(const Latents& lat, int i) const noexcept;
+    // One step of a line; inline (defined in the builder's own file), as a whole build calls
+    // them for every step.
+    inline PercStep percStep(const Latents& lat, int i) const noexcept;
+    inline DubStep chordStep(const Latents& lat, int i, const Overrides* w) const noexcept;
+    inline BassStep subStep(const Latents& lat, int i) const noexcept;
     void pedalLengths(std::array<BassStep, numSteps>& bass) const noexcept;
     // Generator steps changed.
     uint32_t restepAcid(const Latents& lat, int step, int field, AcidFields fields, AcidRow& played,
@@ -163,14 +160,16 @@ private:
     uint32_t restepChords(const Latents& lat, int step, int field, Pattern& p) const noexcept;
     uint32_t restepSub(const Latents& lat, int step, Pattern& p) const noexcept;
 
+    // k, len and acid are set up in this order, each from the one before.
     Knobs k;
+    int len = 1;
+    AcidRules acid;
     int scaleIndex = 0, scaleCount = 7;
-    int len = 1, rawDub = 1, dubLen = 1, acidRot = 0, dubRot = 0;
+    int rawDub = 1, dubLen = 1, acidRot = 0, dubRot = 0;
     bool subFollow = false;
     const Overrides* overrides = nullptr;
     bool rotated = false; // the lines read work, the overrides in generator order
     Overrides work {};
-    AcidRules acid;
     // chord rules
     int dubFeel = 0, segment = 8, dubSpread = 0;
     double moveThreshold = 0.0;

@@ -1,9 +1,9 @@
-// The line-by-line builder against the whole generator: after an edit of any one field, the
-// lines it rebuilds must make exactly the pattern computePattern makes from the edited latents.
-// A line that reads a field the builder does not route to it (the sub's hat and rim gates, the
-// sub following the chord moves) shows here as a stale row. The step-local rebuild likewise,
-// and a step it changes without reporting it (which mutation's and drift's comparisons would
-// then skip) shows as a difference outside the reported steps.
+// The builder against the whole generator: after an edit of any one latent, the steps it
+// rebuilds must make exactly the pattern computePattern makes from the edited latents. A step
+// that reads a latent the builder does not route to it (the sub's hat and rim gates, the sub
+// following the chord moves, a walk carrying its notes on) shows here as a stale step, and a
+// step it changes without reporting it (which mutation's and drift's comparisons would then
+// skip) as a difference outside the reported steps.
 #include "engine/Pattern.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +36,7 @@ const Case cases[] = {
     { "arp, two steps, offbeat feel", { { kAlgo, 2 }, { kSteps, 2 }, { kFeel, 1 } }, true },
     { "motif, long cell, pedal sub follows", { { kAlgo, 4 }, { kCell, 8 }, { kSteps, 32 }, { kBassStyle, 0 }, { kBassDensity, 0.6 }, { kDubSteps, 32 }, { kSubFollow, 1 } }, true },
     { "call, five steps, roll sub", { { kAlgo, 3 }, { kSteps, 5 }, { kBassStyle, 2 }, { kBassDensity, 0.7 } }, true },
+    { "pulse, sub follows the moves", { { kColor, 1 }, { kSubFollow, 1 }, { kBassStyle, 1 }, { kBassDensity, 0.8 }, { kDubOffset, 2 } }, false },
     { "walk, everything on, wide", { { kAlgo, 1 }, { kDensity, 1 }, { kColor, 1 }, { kRange, 1 }, { kAccent, 1 }, { kSlide, 1 }, { kSteps, 32 }, { kAcid2Density, 1 } }, false },
 };
 
@@ -65,27 +66,28 @@ uint32_t unreported(const Row& a, const Row& b, uint32_t mask)
     return out;
 }
 
-TEST(PatternBuilder, RebuildingTheLinesOfAnEditedFieldGivesTheWholePattern)
+TEST(PatternBuilder, BuildingSomeLinesGivesThoseLinesOfTheWholePattern)
 {
     const Overrides ov = handEdits();
-    Mulberry32 rng { 5150 };
+    const Latents lat = makeLatents(3);
+    bool followedAMove = false; // the fixture must have a sub that follows a chord move
     for (const Case& c : cases)
     {
         const Knobs k = knobsOf(c);
         const Overrides* o = c.overrides ? &ov : nullptr;
         const PatternBuilder builder(k, o);
-        Latents lat = makeLatents(31337);
-        Pattern p = builder.build(lat);
-        ASSERT_EQ(p, computePattern(lat, k, o)) << c.name;
-        // Every field at steps early, late and at segment starts; each edit builds on the last.
-        for (int f = 0; f < numFields; ++f)
-            for (int step : { 0, 1, 8, 13, 16, 23, 31 })
-            {
-                lat[size_t(step)][f] = rng.next();
-                builder.rebuild(lat, f, p);
-                ASSERT_EQ(p, computePattern(lat, k, o)) << c.name << ", field " << fieldNames[f] << ", step " << step;
-            }
+        const Pattern whole = computePattern(lat, k, o);
+        ASSERT_EQ(builder.build(lat), whole) << c.name;
+        const Pattern acid = builder.build(lat, PatternBuilder::lineAcid | PatternBuilder::linePerc);
+        EXPECT_TRUE(acid.acid == whole.acid && acid.perc == whole.perc) << c.name;
+        EXPECT_EQ(acid.acid2, AcidRow {}) << c.name;
+        // The sub alone still follows the chord moves when it is set to.
+        EXPECT_EQ(builder.build(lat, PatternBuilder::lineSub).bass, whole.bass) << c.name;
+        EXPECT_EQ(builder.build(lat, PatternBuilder::lineAcid2 | PatternBuilder::lineChords).dub, whole.dub) << c.name;
+        for (int i = 0; i < whole.dubLen; ++i)
+            followedAMove = followedAMove || (k[kSubFollow] != 0 && whole.bass[size_t(i)].degree != 0);
     }
+    EXPECT_TRUE(followedAMove);
 }
 } // namespace
 
@@ -105,7 +107,9 @@ TEST(PatternBuilder, RebuildingTheStepsOfAnEditedLatentGivesTheWholePatternAndRe
         const PatternBuilder builder(k, o);
         Latents lat = makeLatents(4711);
         Pattern p = builder.build(lat);
+        ASSERT_EQ(p, computePattern(lat, k, o)) << c.name;
         Pattern mutation = p, drift = p; // kept up to date in the lines those callers compare
+        Pattern sub = p;                 // the sub alone, bringing the chords it follows
         // Every field at every step, each edit building on the last; then the same again, so
         // edits land on rows that earlier edits have changed.
         for (int round = 0; round < 2; ++round)
@@ -118,6 +122,7 @@ TEST(PatternBuilder, RebuildingTheStepsOfAnEditedLatentGivesTheWholePatternAndRe
                     const PatternBuilder::Changes ch = builder.rebuildStep(lat, step, f, p);
                     builder.rebuildStep(lat, step, f, mutation, mutationLines);
                     builder.rebuildStep(lat, step, f, drift, driftLines);
+                    builder.rebuildStep(lat, step, f, sub, PatternBuilder::lineSub);
                     const Pattern whole = computePattern(lat, k, o);
                     const auto where = [&] {
                         return std::string(c.name) + ", field " + fieldNames[f] + ", step " + std::to_string(step);
@@ -132,6 +137,7 @@ TEST(PatternBuilder, RebuildingTheStepsOfAnEditedLatentGivesTheWholePatternAndRe
                     ASSERT_TRUE(drift.acid == whole.acid && drift.acid2 == whole.acid2 && drift.dub == whole.dub
                                 && drift.bass == whole.bass)
                         << "drift lines, " << where();
+                    ASSERT_EQ(sub.bass, whole.bass) << "sub alone, " << where();
                 }
     }
 }
