@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
+#include <cstring>
 #include <vector>
 
 using namespace talvek::dsp;
@@ -175,4 +180,150 @@ TEST(Pad, NewChordCrossfades)
     EXPECT_NEAR(falling.level, before * std::exp(-0.5 / 0.6), 0.002);
     EXPECT_NEAR(rising.level, 1.0 - std::exp(-0.5 / 0.45), 0.002);
     EXPECT_EQ(falling.target, 0.0);
+}
+
+namespace
+{
+// FNV-1a 64 over the bytes of each double sample.
+struct Fnv
+{
+    uint64_t h = 1469598103934665603ull;
+    void add(double s)
+    {
+        uint64_t b = 0;
+        std::memcpy(&b, &s, sizeof b);
+        for (int i = 0; i < 8; ++i)
+            h = (h ^ ((b >> (8 * i)) & 255u)) * 1099511628211ull;
+    }
+};
+
+struct DubCase
+{
+    const char* name;
+    double sr, q, envDepth, attack;
+    int root, spread, maxCount; // chord i: maxCount notes from root + (i % 4) x 2, `spread` apart; count cycles when maxCount > 5
+    double cutoff, length, every, seconds;
+    bool addNotes;
+};
+
+const DubCase dubCases[] = {
+    { "default", 48000.0, 2.2, 4.0, 0.004, 57, 3, 4, 700.0, 0.57, 0.2381, 3.0, false },
+    { "resonant, slow attack, up to seven notes, added notes", 44100.0, 17.6, 16.0, 0.204, 48, 4, 7, 3000.0, 1.4, 0.15, 3.0, true },
+    { "high notes at a low rate", 22050.0, 0.718, 1.0, 0.004, 110, 4, 4, 12000.0, 0.3, 0.1, 2.0, false },
+    { "low and long", 48000.0, 5.0, 2.0, 0.05, 24, 5, 3, 60.0, 3.0, 1.0, 4.0, false },
+};
+
+// Chords triggered a block ahead (so some start inside a block) and rendered sample by sample.
+template <class Stabs>
+std::vector<double> renderDubCase(const DubCase& c)
+{
+    Stabs d;
+    d.prepare(c.sr);
+    d.q = c.q;
+    d.envDepth = c.envDepth;
+    d.attack = c.attack;
+    const auto total = static_cast<int64_t>(c.seconds * c.sr);
+    const auto every = static_cast<int64_t>(c.every * c.sr);
+    const int64_t block = 64;
+    std::vector<double> y(static_cast<size_t>(total));
+    int64_t next = 7, index = 0;
+    for (int64_t t = 0; t < total; ++t)
+    {
+        if (t % block == 0)
+            for (; next < t + block; next += every, ++index)
+            {
+                int notes[7];
+                const int count = c.maxCount > 5 ? 1 + static_cast<int>(index % 7) : c.maxCount;
+                for (int k = 0; k < count; ++k)
+                    notes[k] = std::min(c.root + static_cast<int>(index % 4) * 2 + k * c.spread, 127);
+                d.trigger(next, notes, count, c.cutoff * (1.0 + 0.1 * static_cast<double>(index % 3)), c.length);
+            }
+        if (c.addNotes && t % every == every / 2)
+            d.addNote(c.root + 19 + static_cast<int>(t % 5));
+        y[static_cast<size_t>(t)] = d.render(t);
+    }
+    return y;
+}
+
+struct PadCase
+{
+    const char* name;
+    double sr;
+    int root, spread, count;
+    double cutoff, every, releaseAt, restartAt, seconds;
+};
+
+const PadCase padCases[] = {
+    { "crossfades, release, rest and restart", 48000.0, 57, 3, 4, 900.0, 1.0, 4.0, 12.0, 13.0 },
+    { "fast changes, repeats, seven notes", 44100.0, 45, 4, 7, 20000.0, 0.25, 2.0, 2.3, 3.0 },
+    { "high notes at a low rate", 22050.0, 110, 8, 3, 5000.0, 0.5, 1.5, 1.7, 2.0 },
+};
+
+// Chords given a block ahead; every other change repeats the current chord (which changes
+// nothing); all released at releaseAt; a new chord at restartAt.
+template <class PadT>
+std::vector<double> renderPadCase(const PadCase& c)
+{
+    PadT p;
+    p.prepare(c.sr);
+    const auto total = static_cast<int64_t>(c.seconds * c.sr);
+    const auto every = static_cast<int64_t>(c.every * c.sr);
+    const auto releaseAt = static_cast<int64_t>(c.releaseAt * c.sr);
+    const auto restartAt = static_cast<int64_t>(c.restartAt * c.sr);
+    const int64_t block = 64;
+    std::vector<double> y(static_cast<size_t>(total));
+    int64_t next = 5, index = 0;
+    auto chord = [&](int64_t time, int64_t i) {
+        int notes[7];
+        for (int k = 0; k < c.count; ++k)
+            notes[k] = std::min(c.root + static_cast<int>((i / 2) % 3) * 2 + k * c.spread, 127);
+        p.setChord(time, notes, c.count, c.cutoff);
+    };
+    for (int64_t t = 0; t < total; ++t)
+    {
+        if (t % block == 0)
+        {
+            for (; next < t + block && next < releaseAt; next += every, ++index)
+                chord(next, index);
+            if (releaseAt >= t && releaseAt < t + block)
+                p.releaseAll(releaseAt);
+            if (restartAt >= t && restartAt < t + block)
+                chord(restartAt + 3, 7);
+        }
+        y[static_cast<size_t>(t)] = p.render(t);
+    }
+    return y;
+}
+
+uint64_t hashOf(const std::vector<double>& y)
+{
+    Fnv f;
+    for (double s : y)
+        f.add(s);
+    return f.h;
+}
+} // namespace
+
+// The stabs' and the pad's renders bit for bit, as recorded from the code before their
+// oscillators were scheduled by edges. TALVEK_RECORD_CHORD_HASHES=1 prints the table anew.
+TEST(ChordExact, RendersAsRecorded)
+{
+    const bool print = std::getenv("TALVEK_RECORD_CHORD_HASHES") != nullptr;
+    const uint64_t dubHashes[] = { 0x6d56bfb77b477f80ull, 0x0ed311afcd1f4609ull, 0x6f703f51eb15d3e4ull,
+                                   0x1b595d443c27877eull };
+    const uint64_t padHashes[] = { 0x978057d64a634b8dull, 0xb258f4e633e7f764ull, 0x5b1a38b12af601abull };
+    for (size_t i = 0; i < std::size(dubCases); ++i)
+    {
+        const uint64_t h = hashOf(renderDubCase<Dub>(dubCases[i]));
+        if (print)
+            std::printf("dub %s: 0x%016llxull\n", dubCases[i].name, static_cast<unsigned long long>(h));
+        EXPECT_EQ(h, dubHashes[i]) << dubCases[i].name;
+    }
+    for (size_t i = 0; i < std::size(padCases); ++i)
+    {
+        const uint64_t h = hashOf(renderPadCase<Pad>(padCases[i]));
+        if (print)
+            std::printf("pad %s: 0x%016llxull\n", padCases[i].name, static_cast<unsigned long long>(h));
+        EXPECT_EQ(h, padHashes[i]) << padCases[i].name;
+    }
 }
