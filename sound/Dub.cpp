@@ -1,31 +1,42 @@
 #include "sound/Dub.h"
 
-#include "sound/ChordOsc.h"
+#include <bit>
 
 namespace talvek::dsp
 {
-void Dub::prepare(double sr) noexcept
+template <class Math>
+void BasicDub<Math>::setActive(int i, bool on) noexcept
+{
+    voices[i].active = on;
+    const uint32_t bit = 1u << i;
+    activeVoices = on ? activeVoices | bit : activeVoices & ~bit;
+}
+
+template <class Math>
+void BasicDub<Math>::prepare(double sr) noexcept
 {
     sampleRate = sr > 0.0 ? sr : 44100.0;
     holdSamples = static_cast<int64_t>(std::floor(0.006 * sampleRate));
-    for (Voice& v : voices)
+    for (int i = 0; i < numVoices; ++i)
     {
-        v.active = false;
-        v.filter.reset();
+        setActive(i, false);
+        voices[i].filter.reset();
     }
 }
 
-void Dub::silence() noexcept
+template <class Math>
+void BasicDub<Math>::silence() noexcept
 {
-    for (Voice& v : voices)
+    for (int i = 0; i < numVoices; ++i)
     {
-        v.active = false;
-        v.amp = 0.0;
-        v.filter.reset();
+        setActive(i, false);
+        voices[i].amp = 0.0;
+        voices[i].filter.reset();
     }
 }
 
-void Dub::trigger(int64_t time, const int* notes, int count, double cutoff, double length) noexcept
+template <class Math>
+void BasicDub<Math>::trigger(int64_t time, const int* notes, int count, double cutoff, double length) noexcept
 {
     if (count < 1 || notes == nullptr)
         return;
@@ -46,7 +57,7 @@ void Dub::trigger(int64_t time, const int* notes, int count, double cutoff, doub
     const double lengthSeconds = std::max(length, 0.0);
     const double sr = sampleRate;
     Voice& v = voices[chosen];
-    v.active = true;
+    setActive(chosen, true);
     v.start = time;
     v.length = chordVoiceSamples(lengthSeconds, attack, sr);
     v.attackSamples = static_cast<int64_t>(std::floor(attack * sr));
@@ -54,9 +65,9 @@ void Dub::trigger(int64_t time, const int* notes, int count, double cutoff, doub
     v.resoComp = chordResoComp(q);
 
     const int n = std::clamp(count, 1, maxNotes);
-    v.oscCount = 2 * n;
+    v.saws.clear();
     for (int i = 0; i < n; ++i)
-        setNotePair(v.phase, v.increment, i, notes[i], chordFlat, chordSharp, sr, random);
+        v.saws.addNote(notes[i], chordFlat, chordSharp, sr, random);
 
     v.gain = 0.35 / n;
     v.cutoff = cutoff;
@@ -68,7 +79,8 @@ void Dub::trigger(int64_t time, const int* notes, int count, double cutoff, doub
     v.filter.reset();
 }
 
-void Dub::addNote(int note) noexcept
+template <class Math>
+void BasicDub<Math>::addNote(int note) noexcept
 {
     int target = -1;
     for (int i = 0; i < numVoices; ++i)
@@ -77,24 +89,27 @@ void Dub::addNote(int note) noexcept
     if (target < 0)
         return;
     Voice& v = voices[target];
-    if (v.oscCount > 2 * (maxNotes - 1))
+    if (v.saws.size() > 2 * (maxNotes - 1))
         return;
-    setNotePair(v.phase, v.increment, v.oscCount / 2, note, chordFlat, chordSharp, sampleRate, random);
-    v.oscCount += 2;
-    v.gain = 0.35 / (v.oscCount / 2);
+    v.saws.addNote(note, chordFlat, chordSharp, sampleRate, random);
+    v.gain = 0.35 / (v.saws.size() / 2);
 }
 
-double Dub::render(int64_t t) noexcept
+template <class Math>
+double BasicDub<Math>::renderActive(int64_t t) noexcept
 {
     double out = 0.0;
-    for (Voice& v : voices)
+    // Active voices in index order, the order their outputs are summed in.
+    for (uint32_t pending = activeVoices; pending != 0; pending &= pending - 1)
     {
-        if (!v.active || t < v.start)
+        const int i = std::countr_zero(pending);
+        Voice& v = voices[i];
+        if (t < v.start)
             continue;
         const int64_t d = t - v.start;
         if (d >= v.length)
         {
-            v.active = false;
+            setActive(i, false);
             continue;
         }
 
@@ -114,11 +129,11 @@ double Dub::render(int64_t t) noexcept
         }
 
         // Filter coefficients every 8 samples: the envelope moves slowly next to the audio.
-        if (d % 8 == 0)
+        if ((d & 7) == 0)
             v.filter.setCoefficients(v.cutoff + v.envRange, v.damping, sampleRate);
         v.envRange *= v.envRangeDecay;
 
-        const double s = sumSaws(v.phase, v.increment, v.oscCount);
+        const double s = v.saws.next();
         const double y = v.filter.process(s * v.gain);
         if (!std::isfinite(y + v.filter.ic1 + v.filter.ic2))
         {
@@ -130,17 +145,19 @@ double Dub::render(int64_t t) noexcept
     return out;
 }
 
-void Dub::clearFilters() noexcept
+template <class Math>
+void BasicDub<Math>::clearFilters() noexcept
 {
     for (Voice& v : voices)
         v.filter.reset();
 }
 
-int Dub::activeCount() const noexcept
+template <class Math>
+int BasicDub<Math>::activeCount() const noexcept
 {
-    int n = 0;
-    for (const Voice& v : voices)
-        n += v.active ? 1 : 0;
-    return n;
+    return std::popcount(activeVoices);
 }
+
+template class BasicDub<ChordMath>;
+template class BasicDub<ExactChordMath>;
 } // namespace talvek::dsp

@@ -3,6 +3,7 @@
 // through a resonant trapezoidal state-variable low-pass whose cutoff falls from an envelope
 // peak. Audio thread only.
 
+#include "sound/ChordOsc.h"
 #include "sound/Dsp.h"
 
 #include <algorithm>
@@ -26,7 +27,9 @@ inline double chordCutoffHz(double c, double wobble = 1.0) noexcept
     return std::min(chordCurveHz(c) * wobble, 12000.0);
 }
 
-class Dub
+// Math is ChordMath (what plays, see `Dub`) or ExactChordMath (the plain per-sample form).
+template <class Math>
+class BasicDub
 {
 public:
     static constexpr int numVoices = 8;
@@ -38,9 +41,7 @@ public:
         bool active = false;
         int64_t start = 0;   // sample index
         int64_t length = 0;  // samples
-        int oscCount = 0;    // two per note
-        double phase[maxOscs] {};
-        double increment[maxOscs] {}; // cycles per sample
+        typename Math::Saws saws {}; // two per note
         double gain = 0.0;            // 0.35 / notes
         double cutoff = 0.0;          // Hz
         double envRange = 0.0;        // Hz above the cutoff, decaying
@@ -71,8 +72,8 @@ public:
     // Adds a note to the newest sounding chord (nothing when none sounds or it has five).
     void addNote(int note) noexcept;
 
-    // The chord sum at sample t.
-    double render(int64_t t) noexcept;
+    // The chord sum at sample t: exactly 0, for a few instructions, while no voice is active.
+    double render(int64_t t) noexcept { return activeVoices == 0 ? 0.0 : renderActive(t); }
 
     // Clears every voice's filter (recovery from a non-finite output).
     void clearFilters() noexcept;
@@ -81,8 +82,15 @@ public:
     int activeCount() const noexcept;
 
 private:
+    double renderActive(int64_t t) noexcept;
+    void setActive(int i, bool on) noexcept;
+
     int64_t holdSamples = 264; // 6 ms at full level after the attack
+    uint32_t activeVoices = 0; // bit i: voices[i].active
 };
+
+// The chord stabs as they play.
+using Dub = BasicDub<ChordMath>;
 
 // Knob-to-unit curves of the chord stabs (knobs 0..1).
 

@@ -1,30 +1,40 @@
 #include "sound/Pad.h"
 
-#include "sound/ChordOsc.h"
-
 namespace talvek::dsp
 {
-void Pad::prepare(double sr) noexcept
+template <class Math>
+void BasicPad<Math>::prepare(double sr) noexcept
 {
+    if constexpr (Math::countedLfo)
+    {
+        // The LFO carries on from where it is at the old rate.
+        lfoPhase = lfoPhaseAt(counter);
+        lfoFrom = counter;
+    }
     sampleRate = sr > 0.0 ? sr : 44100.0;
+    lfoIncrement = 0.07 / sampleRate;
     attackFactor = decayFactor(0.45, sampleRate);
     releaseFactor = decayFactor(0.6, sampleRate);
     silence();
 }
 
-void Pad::silence() noexcept
+template <class Math>
+void BasicPad<Math>::silence() noexcept
 {
     for (Slot& s : slots)
     {
         s.count = 0;
+        s.saws.clear();
         s.level = s.target = 0.0;
         s.start = -1;
         s.release = -1;
     }
     filter.reset();
+    resting = true;
 }
 
-bool Pad::holds(const int* notes, int count) const noexcept
+template <class Math>
+bool BasicPad<Math>::holds(const int* notes, int count) const noexcept
 {
     const Slot& s = slots[current];
     const int n = std::clamp(count, 0, maxNotes);
@@ -36,7 +46,8 @@ bool Pad::holds(const int* notes, int count) const noexcept
     return true;
 }
 
-bool Pad::setChord(int64_t time, const int* notes, int count, double cutoffHz) noexcept
+template <class Math>
+bool BasicPad<Math>::setChord(int64_t time, const int* notes, int count, double cutoffHz) noexcept
 {
     if (count < 1 || notes == nullptr || holds(notes, count))
         return false;
@@ -44,26 +55,37 @@ bool Pad::setChord(int64_t time, const int* notes, int count, double cutoffHz) n
     current = 1 - current;
     Slot& s = slots[current];
     s.count = std::min(count, maxNotes);
+    s.saws.clear();
     for (int i = 0; i < s.count; ++i)
     {
         s.notes[i] = notes[i];
-        setNotePair(s.phase, s.increment, i, notes[i], padFlat, padSharp, sampleRate, random);
+        s.saws.addNote(notes[i], padFlat, padSharp, sampleRate, random);
     }
     s.target = 1.0;
     s.start = time;
     s.release = -1;
     baseCutoff = cutoffHz;
+    resting = false;
     return true;
 }
 
-void Pad::releaseAll(int64_t time) noexcept
+template <class Math>
+void BasicPad<Math>::releaseAll(int64_t time) noexcept
 {
     for (Slot& s : slots)
         if (!s.isSilent())
             s.release = time;
 }
 
-double Pad::render(int64_t t) noexcept
+template <class Math>
+double BasicPad<Math>::lfoPhaseAt(int64_t count) const noexcept
+{
+    const double x = lfoPhase + static_cast<double>(count - lfoFrom) * lfoIncrement;
+    return x - std::floor(x);
+}
+
+template <class Math>
+double BasicPad<Math>::renderAwake(int64_t t) noexcept
 {
     double sum = 0.0;
     bool any = false;
@@ -88,25 +110,29 @@ double Pad::render(int64_t t) noexcept
             continue;
         }
         any = true;
-        sum += s.level * sumSaws(s.phase, s.increment, 2 * s.count) * 0.3
-            / static_cast<double>(std::max(s.count, 1));
+        sum += s.level * s.saws.next() * 0.3 / static_cast<double>(std::max(s.count, 1));
     }
 
-    lfoPhase += 0.07 / sampleRate;
-    if (lfoPhase >= 1.0)
-        lfoPhase -= 1.0;
-    const bool refresh = counter % 16 == 0;
-    ++counter;
+    if constexpr (!Math::countedLfo)
+    {
+        lfoPhase += lfoIncrement;
+        if (lfoPhase >= 1.0)
+            lfoPhase -= 1.0;
+    }
+    const bool refresh = (counter & 15) == 0;
+    const int64_t rendered = ++counter;
 
-    // Nothing sounding and the filter has rung out: skip it.
+    // Nothing sounding and the filter has rung out: skip it, and rest once both slots are done.
     if (!any && std::abs(filter.ic1) + std::abs(filter.ic2) < 1e-12)
     {
         filter.reset();
+        resting = slots[0].isSilent() && slots[1].isSilent();
         return 0.0;
     }
     if (refresh)
     {
-        double fc = baseCutoff * std::exp2(0.5 * std::sin(twoPi * lfoPhase));
+        const double lfo = Math::countedLfo ? lfoPhaseAt(rendered) : lfoPhase;
+        double fc = baseCutoff * std::exp2(0.5 * std::sin(twoPi * lfo));
         fc = std::min(fc, 0.45 * sampleRate);
         if (!(fc >= 40.0))
             fc = 40.0;
@@ -120,4 +146,7 @@ double Pad::render(int64_t t) noexcept
     }
     return y;
 }
+
+template class BasicPad<ChordMath>;
+template class BasicPad<ExactChordMath>;
 } // namespace talvek::dsp

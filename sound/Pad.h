@@ -3,6 +3,7 @@
 // chord under the stabs, through one shared low-pass whose cutoff drifts with a slow LFO.
 // Audio thread only.
 
+#include "sound/ChordOsc.h"
 #include "sound/Dsp.h"
 #include "sound/Dub.h"
 
@@ -17,7 +18,9 @@ inline double padCutoffHz(double c) noexcept
     return chordCurveHz(c, 0.8);
 }
 
-class Pad
+// Math is ChordMath (what plays, see `Pad`) or ExactChordMath (the plain per-sample form).
+template <class Math>
+class BasicPad
 {
 public:
     static constexpr int maxNotes = 5;
@@ -27,8 +30,7 @@ public:
     {
         int count = 0;
         int notes[maxNotes] {};
-        double phase[maxOscs] {};
-        double increment[maxOscs] {};
+        typename Math::Saws saws {};
         double level = 0.0;
         double target = 0.0;
         int64_t start = -1;
@@ -42,7 +44,7 @@ public:
     PhaseLcg random { PhaseLcg::padSeed };
     double baseCutoff = 400.0; // Hz
     double lfoPhase = 0.0;
-    int64_t counter = 0;
+    int64_t counter = 0;       // samples rendered
     SvfLowPass filter {};
     double sampleRate = 44100.0;
     double attackFactor = 0.0, releaseFactor = 0.0;
@@ -59,10 +61,30 @@ public:
     bool isSounding() const noexcept { return !slots[0].isSilent() || !slots[1].isSilent(); }
     bool holds(const int* notes, int count) const noexcept;
 
-    // The filtered pad signal at sample t.
-    double render(int64_t t) noexcept;
+    // The filtered pad signal at sample t. At rest (both slots silent and the filter rung out)
+    // it is exactly 0 for a few instructions; it comes to rest on the sample where that holds.
+    double render(int64_t t) noexcept
+    {
+        if (Math::countedLfo && resting)
+        {
+            ++counter;
+            return 0.0;
+        }
+        return renderAwake(t);
+    }
 
     // Silences both slots and clears the filter (recovery from a non-finite output).
     void silence() noexcept;
+
+private:
+    double renderAwake(int64_t t) noexcept;
+    double lfoPhaseAt(int64_t count) const noexcept;
+
+    double lfoIncrement = 0.07 / 44100.0; // cycles per sample
+    int64_t lfoFrom = 0; // counted LFO: lfoPhase is its phase after this many samples
+    bool resting = false;
 };
+
+// The pad as it plays.
+using Pad = BasicPad<ChordMath>;
 } // namespace talvek::dsp
