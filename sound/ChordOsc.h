@@ -11,6 +11,7 @@
 #include "sound/Dsp.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -68,7 +69,9 @@ struct PerSampleSaws
 // The same saws (same phases, increments and PolyBLEP) with the work at the edges only. Each
 // scheduled saw keeps its phase at one sample and works out the phase at another as
 // phase + samples x increment, which rounds differently from adding the increment sample by
-// sample: the sum stays within 1e-9 of PerSampleSaws' over minutes (a test measures it). A
+// sample. The difference from PerSampleSaws' sum shows on the samples beside an edge and grows
+// with the per-sample phases' rounding: below 1e-7 after a minute of a chord, and below 1e-9
+// of the peak once through the voices' filters (tests/sound/DubTest.cpp measures both). A
 // saw at or above half the sample rate has an edge at nearly every sample and is simply
 // advanced per sample, exactly as PerSampleSaws does.
 class SawBank
@@ -79,7 +82,10 @@ public:
     {
         count = 0;
         ramp = slope = 0.0;
-        edgeAt = quiet = 0;
+        edgeAt = preAt = quiet = 0;
+        pendingResidual = pendingDrops = 0.0;
+        pending = false;
+        edgesToResync = 0;
     }
     void addNote(int note, double flat, double sharp, double sampleRate, PhaseLcg& random) noexcept
     {
@@ -106,10 +112,7 @@ private:
     {
         double phase = 0.0;     // at sample `from`
         double increment = 0.0; // cycles per sample
-        double past = 0.0;      // on the sample after a wrap: its phase / increment
         int64_t from = 0;
-        int64_t edge = 0;       // the next sample that needs this saw (the one before or after a wrap)
-        bool wrapped = false;   // `edge` is the sample after a wrap
         bool perSample = false; // at or above half the sample rate
     };
 
@@ -127,12 +130,12 @@ private:
 
     void addSaw(double phase, double increment) noexcept
     {
+        int64_t& edge = edges[count];
         Saw& s = saws[count++];
         const int64_t n = nextIndex();
         s.increment = increment;
         s.from = n;
-        s.edge = n;
-        s.wrapped = false;
+        edge = n;
         s.perSample = !(increment > 0.0 && increment < 0.5);
         if (s.perSample)
         {
@@ -144,78 +147,122 @@ private:
             double p = phase + increment;
             if (p >= 1.0)
             {
+                // That sample is just past a wrap: only the rising half of its residual.
                 p -= 1.0;
-                s.wrapped = true;
-                s.past = std::min(p / increment, 1.0);
+                const double r = 1.0 - std::min(p / increment, 1.0);
+                pendingResidual += r * r;
+                pending = true;
             }
-            else
-            {
-                s.edge = n + samplesToLastBeforeWrap(p, increment);
-            }
+            edge = n + samplesToLastBeforeWrap(p, increment);
             s.phase = p;
             slope += 2.0 * increment;
         }
-        // The next sample recomputes the ramp with the new saw in it.
-        edgeAt = n;
+        // The next sample scans every saw and sums the ramp afresh with the new one in it.
+        edgeAt = preAt = n;
         quiet = 0;
+        edgesToResync = 0;
+    }
+
+    // The straight parts' sum at sample k, from each saw's phase (before any moves on).
+    double straightSum(int64_t k) const noexcept
+    {
+        double sum = 0.0;
+        for (int i = 0; i < count; ++i)
+        {
+            const Saw& s = saws[i];
+            if (!s.perSample)
+                sum += 2.0 * (s.phase + static_cast<double>(k - s.from) * s.increment) - 1.0;
+        }
+        return sum;
+    }
+
+    // A saw on the last sample k before its wrap: returns the falling half of its PolyBLEP
+    // residual, -u^2, where u is how far past the wrap sample k + 1 lands, in samples; adds
+    // the rising half, (1 - u)^2, and the ramp's drop of 2 to sample k + 1; moves the saw on
+    // to k + 1 and its edge to the last sample before its next wrap.
+    double wrap(Saw& s, int64_t& edge, int64_t k) noexcept
+    {
+        if (s.perSample)
+        {
+            edge = k + 1;
+            return blepSaw(advancePhase(s.phase, s.increment), s.increment);
+        }
+        const double p = s.phase + static_cast<double>(k - s.from) * s.increment;
+        const double after = std::max(p + s.increment - 1.0, 0.0);
+        const double u = std::min(after / s.increment, 1.0);
+        const double r = 1.0 - u;
+        pendingResidual += r * r;
+        pendingDrops += 2.0;
+        pending = true;
+        s.phase = after;
+        s.from = k + 1;
+        edge = k + 1 + samplesToLastBeforeWrap(after, s.increment);
+        return -(u * u);
     }
 
     double edgeSample() noexcept
     {
         const int64_t k = edgeAt;
-        double sum = 0.0;      // the saws' straight parts, 2 p - 1
-        double residual = 0.0; // PolyBLEP residuals (and the per-sample saws whole)
-        int64_t next = std::numeric_limits<int64_t>::max();
-        for (int i = 0; i < count; ++i)
+        double residual = 0.0, drops = 0.0;
+        if (pending)
         {
-            Saw& s = saws[i];
-            if (s.perSample)
-            {
-                residual += blepSaw(advancePhase(s.phase, s.increment), s.increment);
-                next = k + 1;
-                continue;
-            }
-            const double p = s.phase + static_cast<double>(k - s.from) * s.increment;
-            if (s.edge == k)
-            {
-                if (s.wrapped)
-                {
-                    // Just past the edge: the rising half of the residual, (1 - u)^2.
-                    const double r = 1.0 - s.past;
-                    residual += r * r;
-                    s.wrapped = false;
-                    s.edge = k + samplesToLastBeforeWrap(p, s.increment);
-                }
-                else
-                {
-                    // Just before it: u is how far past the edge the next sample lands, in
-                    // samples; the falling half of the residual is -u^2.
-                    const double after = p + s.increment - 1.0;
-                    const double u = std::clamp(after / s.increment, 0.0, 1.0);
-                    residual -= u * u;
-                    s.past = u;
-                    s.wrapped = true;
-                    s.phase = std::max(after, 0.0);
-                    s.from = k + 1;
-                    s.edge = k + 1;
-                }
-            }
-            sum += 2.0 * p - 1.0;
-            next = std::min(next, s.edge);
+            // The sample after one or more wraps.
+            residual = pendingResidual;
+            drops = pendingDrops;
+            pendingResidual = pendingDrops = 0.0;
+            pending = false;
         }
-        ramp = sum;
-        edgeAt = next;
-        quiet = next - k - 1;
-        return sum + residual;
+        if (k == preAt)
+        {
+            // Between resyncs the ramp only adds its slope and drops 2 at each wrap; a fresh
+            // sum now and then keeps its rounding from adding up over a long chord.
+            const bool resync = edgesToResync <= 0;
+            const double fresh = resync ? straightSum(k) : 0.0;
+            int64_t next = std::numeric_limits<int64_t>::max();
+            const int n = count;
+            for (int i = 0; i < n; ++i)
+            {
+                if (edges[i] == k)
+                    residual += wrap(saws[i], edges[i], k);
+                next = std::min(next, edges[i]);
+            }
+            preAt = next;
+            ramp = resync ? fresh : ramp + slope - drops;
+            edgesToResync = resync ? 32 : edgesToResync - 1;
+        }
+        else
+        {
+            ramp += slope - drops;
+        }
+        edgeAt = pending ? k + 1 : preAt;
+        quiet = edgeAt - k - 1;
+        return ramp + residual;
     }
 
     Saw saws[maxChordSaws] {};
+    int64_t edges[maxChordSaws] {}; // per saw, the last sample before its next wrap
     int count = 0;
     double ramp = 0.0;  // the straight parts' sum at the last sample
     double slope = 0.0; // its change per sample between edges
-    int64_t edgeAt = 0; // the next sample with an edge
-    int64_t quiet = 0;  // samples still to give before it
+    int64_t edgeAt = 0; // the next sample with an edge: one before a wrap or one after
+    int64_t preAt = 0;  // the next sample before a wrap (the smallest of `edges`)
+    int64_t quiet = 0;  // samples still to give before edgeAt
+    double pendingResidual = 0.0, pendingDrops = 0.0; // for the sample after a wrap
+    bool pending = false;
+    int edgesToResync = 0;
 };
+
+// tan x for the filters' prewarp, |x| <= 0.45 pi (cutoffs up to 0.45 x the sample rate): the
+// [9/10] Pade approximant from Lambert's continued fraction x / (1 - x^2 / (3 - x^2 / (5 - ...))),
+// integer coefficients held exactly. Within 3e-15 relative there (rounding only; measured in
+// tests/sound/DubTest.cpp); odd; NaN gives NaN. Not for larger |x|: the pole is not at pi / 2.
+inline double prewarpTan(double x) noexcept
+{
+    const double s = x * x;
+    const double num = (((55.0 * s - 25740.0) * s + 2837835.0) * s - 91891800.0) * s + 654729075.0;
+    const double den = ((((-s + 1485.0) * s - 315315.0) * s + 18918900.0) * s - 310134825.0) * s + 654729075.0;
+    return x * num / den;
+}
 
 // How the chord voices compute. ChordMath is what plays; ExactChordMath is the plain
 // per-sample form the tests compare it with.
@@ -225,10 +272,16 @@ struct ChordMath
     // The pad's LFO phase from its sample count rather than summed sample by sample, so that
     // the resting pad need not step it.
     static constexpr bool countedLfo = true;
+    // The stabs' cutoff envelope stepped by eight samples' decay at each filter update, where
+    // it is read, rather than by one sample's at every sample.
+    static constexpr bool sweepPerUpdate = true;
+    static double tan(double x) noexcept { return prewarpTan(x); }
 };
 struct ExactChordMath
 {
     using Saws = PerSampleSaws;
     static constexpr bool countedLfo = false;
+    static constexpr bool sweepPerUpdate = false;
+    static double tan(double x) noexcept { return std::tan(x); }
 };
 } // namespace talvek::dsp

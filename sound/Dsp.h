@@ -113,7 +113,16 @@ struct SvfLowPass
     // fc in Hz, limited to 0.45 x the sample rate.
     void setCoefficients(double fcHz, double damping, double sampleRate) noexcept
     {
-        const double g = std::tan(pi * std::min(fcHz, 0.45 * sampleRate) / sampleRate);
+        setWarped(std::tan(warpAngle(fcHz, sampleRate)), damping);
+    }
+    // pi fc / sample rate with fc limited as above: the angle whose tangent is g.
+    static double warpAngle(double fcHz, double sampleRate) noexcept
+    {
+        return pi * std::min(fcHz, 0.45 * sampleRate) / sampleRate;
+    }
+    // The coefficients from g = tan(warpAngle), for a caller with its own tangent.
+    void setWarped(double g, double damping) noexcept
+    {
         a1 = 1.0 / (1.0 + g * (g + damping));
         a2 = g * a1;
         a3 = g * a2;

@@ -4,6 +4,18 @@
 
 namespace talvek::dsp
 {
+namespace
+{
+// The same pointer, opaque to the optimiser: it then stays in a register, where GCC would
+// otherwise work index x sizeof(Voice) out again at every use (a dozen instructions a voice).
+template <class T>
+T* pinned(T* p) noexcept
+{
+    asm("" : "+r"(p));
+    return p;
+}
+} // namespace
+
 template <class Math>
 void BasicDub<Math>::setActive(int i, bool on) noexcept
 {
@@ -61,6 +73,7 @@ void BasicDub<Math>::trigger(int64_t time, const int* notes, int count, double c
     v.start = time;
     v.length = chordVoiceSamples(lengthSeconds, attack, sr);
     v.attackSamples = static_cast<int64_t>(std::floor(attack * sr));
+    v.decayFrom = v.attackSamples + holdSamples;
     v.damping = 1.0 / q;
     v.resoComp = chordResoComp(q);
 
@@ -74,6 +87,11 @@ void BasicDub<Math>::trigger(int64_t time, const int* notes, int count, double c
     v.envRange = std::max(std::min(envDepth * cutoff, 16000.0) - cutoff, 0.0);
     // Both decays follow the chord's length in seconds (not the voice's length in samples).
     v.envRangeDecay = decayFactor(chordEnvSeconds(lengthSeconds), sr);
+    if constexpr (Math::sweepPerUpdate)
+    {
+        const double two = v.envRangeDecay * v.envRangeDecay, four = two * two;
+        v.envRangeDecay = four * four;
+    }
     v.ampDecay = decayFactor(chordAmpSeconds(lengthSeconds), sr);
     v.amp = 1.0;
     v.filter.reset();
@@ -95,52 +113,93 @@ void BasicDub<Math>::addNote(int note) noexcept
     v.gain = 0.35 / (v.saws.size() / 2);
 }
 
+// Out of line: the rest of the voice's sample keeps its registers.
+template <class Math>
+[[gnu::noinline]] void BasicDub<Math>::updateFilter(Voice& v, double sr) noexcept
+{
+    v.filter.setWarped(Math::tan(SvfLowPass::warpAngle(v.cutoff + v.envRange, sr)), v.damping);
+    if constexpr (Math::sweepPerUpdate)
+        v.envRange *= v.envRangeDecay;
+}
+
+// One sample of a sounding voice, d samples after its start: what it adds to the sum.
+template <class Math>
+inline double BasicDub<Math>::stepVoice(Voice& v, int64_t d, double sr) noexcept
+{
+    double a;
+    if (d >= v.decayFrom)
+    {
+        v.amp *= v.ampDecay;
+        a = v.amp;
+    }
+    else if (d < v.attackSamples)
+    {
+        a = static_cast<double>(d) / static_cast<double>(v.attackSamples);
+    }
+    else
+    {
+        a = 1.0;
+    }
+
+    // Filter coefficients every 8 samples: the envelope moves slowly next to the audio.
+    if ((d & 7) == 0)
+        updateFilter(v, sr);
+    if constexpr (!Math::sweepPerUpdate)
+        v.envRange *= v.envRangeDecay;
+
+    const double y = v.filter.process(v.saws.next() * v.gain);
+    return a * y * v.resoComp;
+}
+
 template <class Math>
 double BasicDub<Math>::renderActive(int64_t t) noexcept
 {
     double out = 0.0;
+    double parts[numVoices]; // what each voice adds, for the rare sample that drops one
+    const double sr = sampleRate;
     // Active voices in index order, the order their outputs are summed in.
+    for (uint32_t pending = activeVoices; pending != 0; pending &= pending - 1)
+    {
+        const int i = std::countr_zero(pending);
+        Voice& v = *pinned(voices + i);
+        const int64_t d = t - v.start;
+        // One unsigned test for "not started yet" (d < 0) and "over".
+        if (static_cast<uint64_t>(d) >= static_cast<uint64_t>(v.length))
+        {
+            if (d >= 0)
+                setActive(i, false);
+            continue;
+        }
+        const double part = stepVoice(v, d, sr);
+        parts[i] = part;
+        out += part;
+    }
+    // A voice whose filter went non-finite is cleared and left out of this sample. Its
+    // output, and so the sum, is then non-finite too: a non-finite state reaches the output
+    // through every path of the filter.
+    if (!std::isfinite(out))
+        out = dropNonFinite(parts, t);
+    return out;
+}
+
+template <class Math>
+double BasicDub<Math>::dropNonFinite(const double* parts, int64_t t) noexcept
+{
+    // The voices rendered this sample: those still active that have started.
+    double out = 0.0;
     for (uint32_t pending = activeVoices; pending != 0; pending &= pending - 1)
     {
         const int i = std::countr_zero(pending);
         Voice& v = voices[i];
         if (t < v.start)
             continue;
-        const int64_t d = t - v.start;
-        if (d >= v.length)
-        {
-            setActive(i, false);
-            continue;
-        }
-
-        double a;
-        if (d < v.attackSamples)
-        {
-            a = static_cast<double>(d) / static_cast<double>(v.attackSamples);
-        }
-        else if (d < v.attackSamples + holdSamples)
-        {
-            a = 1.0;
-        }
-        else
-        {
-            v.amp *= v.ampDecay;
-            a = v.amp;
-        }
-
-        // Filter coefficients every 8 samples: the envelope moves slowly next to the audio.
-        if ((d & 7) == 0)
-            v.filter.setCoefficients(v.cutoff + v.envRange, v.damping, sampleRate);
-        v.envRange *= v.envRangeDecay;
-
-        const double s = v.saws.next();
-        const double y = v.filter.process(s * v.gain);
-        if (!std::isfinite(y + v.filter.ic1 + v.filter.ic2))
+        // The output is non-finite exactly when the new state is (it feeds the state).
+        if (!std::isfinite(v.filter.ic1 + v.filter.ic2))
         {
             v.filter.reset();
             continue;
         }
-        out += a * y * v.resoComp;
+        out += parts[i];
     }
     return out;
 }

@@ -45,12 +45,13 @@ public:
         double gain = 0.0;            // 0.35 / notes
         double cutoff = 0.0;          // Hz
         double envRange = 0.0;        // Hz above the cutoff, decaying
-        double envRangeDecay = 0.0;   // per-sample factor
+        double envRangeDecay = 0.0;   // per-sample factor (per update of the filter, 8 samples, with sweepPerUpdate)
         double amp = 0.0;
         double ampDecay = 0.0;        // per-sample factor
         double damping = 1.0;         // 1 / Q
         double resoComp = 1.0;
         int64_t attackSamples = 0;
+        int64_t decayFrom = 0;        // the sample the level starts to fall: attack + hold
         SvfLowPass filter {};
     };
 
@@ -83,6 +84,9 @@ public:
 
 private:
     double renderActive(int64_t t) noexcept;
+    double dropNonFinite(const double* parts, int64_t t) noexcept;
+    static double stepVoice(Voice& v, int64_t d, double sampleRate) noexcept;
+    static void updateFilter(Voice& v, double sampleRate) noexcept;
     void setActive(int i, bool on) noexcept;
 
     int64_t holdSamples = 264; // 6 ms at full level after the attack

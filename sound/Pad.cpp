@@ -55,6 +55,7 @@ bool BasicPad<Math>::setChord(int64_t time, const int* notes, int count, double 
     current = 1 - current;
     Slot& s = slots[current];
     s.count = std::min(count, maxNotes);
+    s.noteCount = static_cast<double>(std::max(s.count, 1));
     s.saws.clear();
     for (int i = 0; i < s.count; ++i)
     {
@@ -110,7 +111,7 @@ double BasicPad<Math>::renderAwake(int64_t t) noexcept
             continue;
         }
         any = true;
-        sum += s.level * s.saws.next() * 0.3 / static_cast<double>(std::max(s.count, 1));
+        sum += s.level * s.saws.next() * 0.3 / s.noteCount;
     }
 
     if constexpr (!Math::countedLfo)
@@ -136,7 +137,7 @@ double BasicPad<Math>::renderAwake(int64_t t) noexcept
         fc = std::min(fc, 0.45 * sampleRate);
         if (!(fc >= 40.0))
             fc = 40.0;
-        filter.setCoefficients(fc, 1.25, sampleRate);
+        filter.setWarped(Math::tan(SvfLowPass::warpAngle(fc, sampleRate)), 1.25);
     }
     const double y = filter.process(sum);
     if (!std::isfinite(y + filter.ic1 + filter.ic2))

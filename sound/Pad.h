@@ -30,6 +30,7 @@ public:
     {
         int count = 0;
         int notes[maxNotes] {};
+        double noteCount = 1.0; // count, at least 1, as the divisor of the level
         typename Math::Saws saws {};
         double level = 0.0;
         double target = 0.0;

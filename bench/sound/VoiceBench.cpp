@@ -86,6 +86,26 @@ void BM_Pad(benchmark::State& state)
 }
 BENCHMARK(BM_Pad);
 
+// What the stabs and the pad cost with nothing sounding (the stabs idle, the pad at rest).
+void BM_ChordsAndPadIdle(benchmark::State& state)
+{
+    Dub d;
+    Pad p;
+    d.prepare(sr);
+    p.prepare(sr);
+    int64_t t = 0;
+    for (auto _ : state)
+    {
+        double acc = 0.0;
+        for (int i = 0; i < block; ++i)
+            acc += d.render(t + i) + p.render(t + i);
+        benchmark::DoNotOptimize(acc);
+        t += block;
+    }
+    perSample(state, t);
+}
+BENCHMARK(BM_ChordsAndPadIdle);
+
 // The sub with one sounding slot (sine with tone stage, or the filtered saw).
 void BM_Sub(benchmark::State& state)
 {

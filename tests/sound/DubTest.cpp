@@ -1,3 +1,4 @@
+#include "sound/ChordOsc.h"
 #include "sound/Dub.h"
 #include "sound/Pad.h"
 
@@ -343,16 +344,95 @@ double residualRelative(const std::vector<double>& exact, const std::vector<doub
 }
 } // namespace
 
+// The scheduled saws against the per-sample ones they stand for: the same generator, notes and
+// added notes, sample by sample. Low notes (long ramps between edges), notes at and above half
+// the sample rate (advanced per sample), five notes with a note added to a shorter chord part
+// way, and a minute of one chord (the rounding of phase + n x increment against the per-sample
+// sum, which grows with time).
+TEST(ChordExact, ScheduledSawsMatchThePerSampleSaws)
+{
+    struct Case
+    {
+        const char* name;
+        double sr;
+        int notes[5];
+        int count;
+        double seconds;
+        int added; // a note added a third of the way in (0: none)
+    };
+    const Case cases[] = {
+        { "minor seventh", 48000.0, { 57, 60, 64, 67 }, 4, 4.0, 0 },
+        { "low notes", 44100.0, { 12, 24, 31 }, 3, 6.0, 0 },
+        { "near and above half the rate", 22050.0, { 118, 123, 127 }, 3, 2.0, 0 },
+        { "five notes", 96000.0, { 48, 55, 62, 69, 76 }, 5, 3.0, 0 },
+        { "a note added", 48000.0, { 50, 57 }, 2, 3.0, 81 },
+        { "a minute of one chord", 48000.0, { 45, 52, 60, 64, 71 }, 5, 60.0, 0 },
+    };
+    for (const Case& c : cases)
+    {
+        PerSampleSaws exact;
+        SawBank fast;
+        PhaseLcg re { PhaseLcg::padSeed }, rf { PhaseLcg::padSeed };
+        for (int i = 0; i < c.count; ++i)
+        {
+            exact.addNote(c.notes[i], padFlat, padSharp, c.sr, re);
+            fast.addNote(c.notes[i], padFlat, padSharp, c.sr, rf);
+        }
+        const auto n = static_cast<int64_t>(c.seconds * c.sr);
+        double worst = 0.0;
+        for (int64_t t = 0; t < n; ++t)
+        {
+            if (c.added != 0 && t == n / 3)
+            {
+                exact.addNote(c.added, padFlat, padSharp, c.sr, re);
+                fast.addNote(c.added, padFlat, padSharp, c.sr, rf);
+            }
+            worst = std::max(worst, std::abs(exact.next() - fast.next()));
+        }
+        std::printf("%s: largest difference %.3g\n", c.name, worst);
+        EXPECT_EQ(fast.size(), exact.size()) << c.name;
+        // On the samples beside an edge the PolyBLEP residual turns a phase difference d into
+        // about 2 d / increment, and the per-sample phases' rounding adds up with time: 5.5e-8
+        // after a minute here. 1e-7 is -146 dB of one saw's height.
+        EXPECT_LT(worst, 1e-7) << c.name;
+    }
+}
+
+// The filters' prewarp tangent against libm's over the whole range of cutoffs (0 to 0.45 of the
+// sample rate, both signs), and its edges.
+TEST(ChordExact, PrewarpTanMatchesTan)
+{
+    double worst = 0.0;
+    const double top = 0.45 * pi;
+    for (int i = -450000; i <= 450000; ++i)
+    {
+        const double x = top * i / 450000.0;
+        const double e = x == 0.0 ? prewarpTan(x) : std::abs(prewarpTan(x) / std::tan(x) - 1.0);
+        worst = std::max(worst, e);
+    }
+    std::printf("prewarpTan: largest relative error %.3g\n", worst);
+    EXPECT_LT(worst, 3e-15);
+    EXPECT_EQ(prewarpTan(0.0), 0.0);
+    EXPECT_TRUE(std::signbit(prewarpTan(-0.0)));
+    EXPECT_EQ(prewarpTan(1e-200), 1e-200);
+    EXPECT_TRUE(std::isnan(prewarpTan(std::nan(""))));
+}
+
+// The stabs and the pad with the scheduled saws (and the pad's counted LFO, the stabs' sweep
+// stepped per filter update and the rational prewarp tangent) against their per-sample form, over the recorded cases:
+// within 1e-9 of each render's peak (-180 dB).
 TEST(ChordExact, ScheduledSawsStayWithinTheirBoundOfThePerSampleRenders)
 {
     for (const DubCase& c : dubCases)
     {
         const double r = residualRelative(renderDubCase<BasicDub<ExactChordMath>>(c), renderDubCase<Dub>(c));
         std::printf("dub %s: %.3g (%.1f dB)\n", c.name, r, 20 * std::log10(r));
+        EXPECT_LT(r, 1e-9) << c.name;
     }
     for (const PadCase& c : padCases)
     {
         const double r = residualRelative(renderPadCase<BasicPad<ExactChordMath>>(c), renderPadCase<Pad>(c));
         std::printf("pad %s: %.3g (%.1f dB)\n", c.name, r, 20 * std::log10(r));
+        EXPECT_LT(r, 1e-9) << c.name;
     }
 }
