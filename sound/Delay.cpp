@@ -1,6 +1,9 @@
 #include "sound/Delay.h"
 
+#include "sound/FastMath.h"
+
 #include <cmath>
+#include <cstring>
 
 namespace talvek::dsp
 {
@@ -14,6 +17,25 @@ std::size_t widenerLength(double sr) { return static_cast<std::size_t>(std::floo
 // Haas-style widener mix of the direct and the ~17 ms older copy.
 constexpr double widenDirect = 0.9724;
 constexpr double widenCross = 0.2334;
+
+// Wow at 0.5 Hz and flutter at 6.3 Hz: their depths in seconds of delay at full tape age.
+constexpr double wowHz = 0.5, flutterHz = 6.3;
+constexpr double wowDepth = 0.004, flutterDepth = 0.00035;
+
+// A phase step of hz / sr turns in units of 2^-64 turns.
+std::uint64_t phaseStep(double hz, double sr) { return static_cast<std::uint64_t>(std::round(std::ldexp(hz / sr, 64))); }
+
+// A 2^64-scaled phase as turns in [-1/2, 1/2) (sin of it is the sin of the wrapped phase).
+double phaseTurns(std::uint64_t phase) noexcept
+{
+    return static_cast<double>(static_cast<std::int64_t>(phase)) * 0x1p-64;
+}
+
+// A pair of floats as they sit in memory, for one load or store of a stereo frame.
+using FloatPair = float __attribute__((vector_size(8)));
+using FloatQuad = float __attribute__((vector_size(16)));
+
+bool isFinite(StereoSample v) noexcept { return std::isfinite(v[0]) && std::isfinite(v[1]); }
 } // namespace
 
 double delayTimeSamples(int dly, double bpm, double sampleRate) noexcept
@@ -24,14 +46,39 @@ double delayTimeSamples(int dly, double bpm, double sampleRate) noexcept
 }
 
 // ---------------------------------------------------------------------------------------------
+void TapeDelay::StereoBiquad::design(const Biquad& d) noexcept
+{
+    b0 = StereoSample { d.b0, d.b0 };
+    b1 = StereoSample { d.b1, d.b1 };
+    b2 = StereoSample { d.b2, d.b2 };
+    a1 = StereoSample { d.a1, d.a1 };
+    a2 = StereoSample { d.a2, d.a2 };
+}
+
+bool TapeDelay::StereoBiquad::isQuiet() const noexcept
+{
+    constexpr double q = quietLevel;
+    return std::abs(z1[0]) < q && std::abs(z1[1]) < q && std::abs(z2[0]) < q && std::abs(z2[1]) < q;
+}
+
 void TapeDelay::prepare(double sampleRate, double toneHz)
 {
     sr = sampleRate > 0.0 ? sampleRate : 44100.0;
-    left.setSize(delayLineLength(sr));
-    right.setSize(delayLineLength(sr));
+    length = static_cast<int>(delayLineLength(sr));
+    maxDelay = static_cast<double>(length - 3);
+    const auto frames = 2 * static_cast<std::size_t>(length + 1);
+    if (tape.size() != frames)
+        tape.assign(frames, 0.0f);
     widener.setSize(widenerLength(sr));
+    restAfter = length + widener.size();
     writeIndex = widenerIndex = 0;
-    wowPhase = flutterPhase = 0.0;
+    clock = 0;
+    wowStep = phaseStep(wowHz, sr);
+    flutterStep = phaseStep(flutterHz, sr);
+    const double wowAngle = twoPi * phaseTurns(wowStep), flutterAngle = twoPi * phaseTurns(flutterStep);
+    stepSin = StereoSample { std::sin(wowAngle), std::sin(flutterAngle) };
+    stepCos = StereoSample { std::cos(wowAngle), std::cos(flutterAngle) };
+    wobbleClock = noClock;
     filterCounter = 0;
     setFilters(toneHz, 220.0);
     reset();
@@ -39,86 +86,164 @@ void TapeDelay::prepare(double sampleRate, double toneHz)
 
 void TapeDelay::reset() noexcept
 {
-    left.clear();
-    right.clear();
+    std::fill(tape.begin(), tape.end(), 0.0f);
     widener.clear();
-    for (int c = 0; c < 2; ++c)
-    {
-        lowCut[c].reset();
-        tone[c].reset();
-    }
+    lowCut.reset();
+    tone.reset();
+    // Everything is zero now: at rest until something is sent.
+    quietSamples = restAfter;
+    resting = isPrepared();
 }
 
 void TapeDelay::setFilters(double toneHz, double lowCutHz) noexcept
 {
-    for (int c = 0; c < 2; ++c)
+    Biquad d;
+    d.setLowPass(toneHz, butterworthQ, sr);
+    tone.design(d);
+    d.setHighPass(lowCutHz, butterworthQ, sr);
+    lowCut.design(d);
+}
+
+void TapeDelay::retuneFilters(double toneHz, double toneTargetHz, double lowCutHz, double lowCutTargetHz) noexcept
+{
+    Biquad d;
+    if (std::abs(toneHz - toneTargetHz) > 0.5)
     {
-        tone[c].setLowPass(toneHz, butterworthQ, sr);
-        lowCut[c].setHighPass(lowCutHz, butterworthQ, sr);
+        d.setLowPass(toneHz, butterworthQ, sr);
+        tone.design(d);
+    }
+    if (std::abs(lowCutHz - lowCutTargetHz) > 0.5)
+    {
+        d.setHighPass(lowCutHz, butterworthQ, sr);
+        lowCut.design(d);
     }
 }
 
-void TapeDelay::trackFilters(double toneHz, double toneTargetHz, double lowCutHz, double lowCutTargetHz) noexcept
+inline double TapeDelay::readPosition(const DelaySettings& s) noexcept
 {
-    if ((filterCounter++ & 31u) != 0)
-        return;
-    if (std::abs(toneHz - toneTargetHz) > 0.5)
-        for (auto& f : tone)
-            f.setLowPass(toneHz, butterworthQ, sr);
-    if (std::abs(lowCutHz - lowCutTargetHz) > 0.5)
-        for (auto& f : lowCut)
-            f.setHighPass(lowCutHz, butterworthQ, sr);
+    // Without age the wobble is exactly 0: skip the two sines.
+    double wobble = 0.0;
+    if (s.age != 0.0)
+    {
+        // Lane 0 wow, lane 1 flutter. The sines turn on by one sample's rotation; every
+        // 1024th sample of the clock, and after any sample without them, they are set
+        // afresh from the clock, so that their value at a sample does not depend on what ran
+        // before (and rounding cannot pile up).
+        if (clock == wobbleClock + 1 && (clock & 1023u) != 0)
+        {
+            const StereoSample c = wobbleCos * stepCos - wobbleSin * stepSin;
+            wobbleSin = wobbleSin * stepCos + wobbleCos * stepSin;
+            wobbleCos = c;
+        }
+        else
+        {
+            const double wow = phaseTurns(clock * wowStep), flutter = phaseTurns(clock * flutterStep);
+            wobbleSin = StereoSample { fastSinTurns(wow), fastSinTurns(flutter) };
+            wobbleCos = StereoSample { fastSinTurns(wow + 0.25), fastSinTurns(flutter + 0.25) };
+        }
+        wobbleClock = clock;
+        const StereoSample scaled = wobbleSin * StereoSample { wowDepth, flutterDepth };
+        wobble = (scaled[0] + scaled[1]) * s.age * sr;
+    }
+    return std::clamp(wobble + s.timeSamples, 1.0, maxDelay);
 }
 
-TapeDelay::Frame TapeDelay::process(double rawInput, const DelaySettings& s) noexcept
+double TapeDelay::modulatedDelay(const DelaySettings& s) noexcept { return readPosition(s); }
+
+inline StereoSample TapeDelay::readBetween(int index, double frac) const noexcept
+{
+    // Frames index and index + 1 lie side by side: one load of four floats.
+    FloatQuad v;
+    std::memcpy(&v, tape.data() + 2 * static_cast<std::size_t>(index), sizeof v);
+    const StereoSample a = __builtin_convertvector(__builtin_shufflevector(v, v, 0, 1), StereoSample);
+    const StereoSample b = __builtin_convertvector(__builtin_shufflevector(v, v, 2, 3), StereoSample);
+    return a + (b - a) * frac;
+}
+
+inline void TapeDelay::writeFrame(double left, double right) noexcept
+{
+    const FloatPair v { static_cast<float>(left), static_cast<float>(right) };
+    std::memcpy(tape.data() + 2 * static_cast<std::size_t>(writeIndex), &v, sizeof v);
+    if (writeIndex == 0)
+        std::memcpy(tape.data() + 2 * static_cast<std::size_t>(length), &v, sizeof v);
+}
+
+inline void TapeDelay::noteQuiet(double writtenLeft, double writtenRight, double rawInput) noexcept
+{
+    if (!(std::abs(writtenLeft) < quietLevel && std::abs(writtenRight) < quietLevel))
+    {
+        quietSamples = 0;
+        return;
+    }
+    if (quietSamples < restAfter)
+        ++quietSamples;
+    // Every sample the lines and the widener hold was written below quietLevel: once the
+    // filters have rung out too, nothing above -100 dB can come out without new input.
+    else if (rawInput == 0.0 && lowCut.isQuiet() && tone.isQuiet())
+        rest();
+}
+
+void TapeDelay::rest() noexcept
+{
+    // The lines keep what they hold (all below quietLevel), so the write position does not
+    // matter and stands still; the modulation follows the clock.
+    lowCut.reset();
+    tone.reset();
+    resting = true;
+}
+
+TapeDelay::Frame TapeDelay::run(double rawInput, const DelaySettings& s) noexcept
 {
     Frame f;
-    if (left.empty())
+    if (tape.empty())
         return f;
+    resting = false;
 
     f.input = rawInput * (1.0 - s.freeze);
+    f.delaySamples = readPosition(s);
 
-    // Wow at 0.5 Hz and flutter at 6.3 Hz, scaled by the tape age.
-    advancePhase(wowPhase, 0.5 / sr);
-    advancePhase(flutterPhase, 6.3 / sr);
-    // Without age the wobble is exactly 0: skip the two sines.
-    const double wobble = s.age != 0.0
-        ? (0.004 * std::sin(twoPi * wowPhase) + 0.00035 * std::sin(twoPi * flutterPhase)) * s.age * sr
-        : 0.0;
-    const double maxDelay = static_cast<double>(left.size() - 3);
-    f.delaySamples = std::clamp(wobble + s.timeSamples, 1.0, maxDelay);
+    // Both lines at the same position, linear between two frames.
+    double pos = static_cast<double>(writeIndex) - f.delaySamples;
+    if (pos < 0.0)
+        pos += length;
+    int i0 = static_cast<int>(pos);
+    const double frac = pos - i0;
+    if (i0 >= length)
+        i0 -= length;
+    const StereoSample read = readBetween(i0, frac);
 
-    const double readL = left.readBehind(writeIndex, f.delaySamples);
-    const double readR = right.readBehind(writeIndex, f.delaySamples);
-
-    const double k = tapeSaturationDrive(s.age);
-    auto colour = [&](int c, double v) {
-        double filtered = tone[c].process(lowCut[c].process(v));
-        if (s.age > 0.0001)
-            filtered = std::tanh(k * filtered) / k;
-        // Frozen, the loop cycles unfiltered so that it neither dulls nor fades.
-        return v * s.freeze + filtered * (1.0 - s.freeze);
-    };
-    f.left = colour(0, readL);
-    f.right = colour(1, readR);
-
-    if (!std::isfinite(f.left) || !std::isfinite(f.right))
+    StereoSample filtered = tone.process(lowCut.process(read));
+    if (s.age > 0.0001)
+    {
+        const double k = tapeSaturationDrive(s.age);
+        filtered = fastTanhOf(k * filtered) / k;
+    }
+    // Frozen, the loop cycles unfiltered so that it neither dulls nor fades.
+    const StereoSample out = read * s.freeze + filtered * (1.0 - s.freeze);
+    if (!isFinite(out))
     {
         reset();
-        advance();
+        writeIndex = writeIndex + 1 < length ? writeIndex + 1 : 0;
+        widenerIndex = widener.next(widenerIndex);
         return Frame {};
     }
+    f.left = out[0];
+    f.right = out[1];
 
     const double fb = s.freeze + (1.0 - s.freeze) * s.feedback;
-    left.set(writeIndex, f.input + fb * (f.right * s.ping + f.left * (1.0 - s.ping)));
-    right.set(writeIndex, f.left * fb * s.ping);
+    const double writtenLeft = f.input + fb * (f.right * s.ping + f.left * (1.0 - s.ping));
+    const double writtenRight = f.left * fb * s.ping;
+    writeFrame(writtenLeft, writtenRight);
+    writeIndex = writeIndex + 1 < length ? writeIndex + 1 : 0;
     const double w = widener.get(widenerIndex);
     widener.set(widenerIndex, 0.9 * f.left);
-    advance();
+    widenerIndex = widener.next(widenerIndex);
 
     const double direct = 0.9 * f.left;
     f.stereoLeft = s.ping * 0.9 * f.left + (1.0 - s.ping) * (widenDirect * direct + widenCross * w);
     f.stereoRight = s.ping * 0.9 * f.right + (1.0 - s.ping) * (widenCross * direct + widenDirect * w);
+
+    noteQuiet(writtenLeft, writtenRight, rawInput);
     return f;
 }
 
@@ -126,9 +251,12 @@ TapeDelay::Frame TapeDelay::process(double rawInput, const DelaySettings& s) noe
 void HatEcho::prepare(double sampleRate)
 {
     const double sr = sampleRate > 0.0 ? sampleRate : 44100.0;
-    line.setSize(delayLineLength(sr));
+    length = static_cast<int>(delayLineLength(sr));
+    maxDelay = static_cast<double>(length - 3);
+    if (line.size() != static_cast<std::size_t>(length + 1))
+        line.assign(static_cast<std::size_t>(length + 1), 0.0f);
     widener.setSize(widenerLength(sr));
-    silentAfter = line.size() + widener.size();
+    silentAfter = length + widener.size();
     highPass.setHighPass(1500.0, butterworthQ, sr);
     lowPass.setLowPass(9000.0, butterworthQ, sr);
     writeIndex = widenerIndex = 0;
@@ -137,43 +265,51 @@ void HatEcho::prepare(double sampleRate)
 
 void HatEcho::reset() noexcept
 {
-    // The indices run on, in step with the delay's, which a reset does not move either.
-    line.clear();
+    std::fill(line.begin(), line.end(), 0.0f);
     widener.clear();
     highPass.reset();
     lowPass.reset();
     quietSamples = silentAfter;
 }
 
-HatEcho::Frame HatEcho::process(bool hasSend, double send, double delaySamples, double feedback, double freeze) noexcept
+inline double HatEcho::read(double delaySamples) const noexcept
+{
+    const double d = std::clamp(delaySamples, 1.0, maxDelay);
+    double pos = static_cast<double>(writeIndex) - d;
+    if (pos < 0.0)
+        pos += length;
+    int i0 = static_cast<int>(pos);
+    const double frac = pos - i0;
+    if (i0 >= length)
+        i0 -= length;
+    const double a = line[static_cast<std::size_t>(i0)];
+    const double b = line[static_cast<std::size_t>(i0) + 1];
+    return a + (b - a) * frac;
+}
+
+HatEcho::Frame HatEcho::run(double send, double delaySamples, double feedback, double freeze) noexcept
 {
     Frame f;
     if (line.empty())
         return f;
 
-    if (!hasSend && isSilent())
-    {
-        line.set(writeIndex, 0.0);
-        writeIndex = line.next(writeIndex);
-        widener.set(widenerIndex, 0.0);
-        widenerIndex = widener.next(widenerIndex);
-        return f;
-    }
-
-    f.input = hasSend ? send * 4.0 * (1.0 - freeze) : 0.0;
-    const double d = std::clamp(delaySamples, 1.0, static_cast<double>(line.size() - 3));
-    f.echo = lowPass.process(highPass.process(line.readBehind(writeIndex, d)));
+    // Resting, the line and the widener were left as they were (all below the quiet level), so
+    // where they are written next does not matter.
+    f.input = send * 4.0 * (1.0 - freeze);
+    f.echo = lowPass.process(highPass.process(read(delaySamples)));
     if (!std::isfinite(f.echo) || !std::isfinite(f.input))
     {
         reset();
-        writeIndex = line.next(writeIndex);
+        writeIndex = writeIndex + 1 < length ? writeIndex + 1 : 0;
         widenerIndex = widener.next(widenerIndex);
         return Frame {};
     }
 
     const double written = f.input + f.echo * (1.0 - freeze) * std::min(feedback, 0.95);
-    line.set(writeIndex, written);
-    writeIndex = line.next(writeIndex);
+    line[static_cast<std::size_t>(writeIndex)] = static_cast<float>(written);
+    if (writeIndex == 0)
+        line[static_cast<std::size_t>(length)] = static_cast<float>(written);
+    writeIndex = writeIndex + 1 < length ? writeIndex + 1 : 0;
 
     const double w2 = widener.get(widenerIndex);
     widener.set(widenerIndex, f.echo);

@@ -3,9 +3,18 @@
 // Both are driven one sample at a time by the synth's mix loop with already smoothed settings.
 // prepare runs on the host thread (or, with an unchanged rate, in the audio thread's
 // recovery); everything else is audio-thread only and never allocates.
+//
+// Both come to rest when their input is exactly zero and everything they hold has died away:
+// they then give exact zeros for next to nothing, decided sample by sample (so at the same
+// sample whatever the block size), and wake on the first sample that feeds them again. Their
+// settings keep being followed while they rest (the delay's modulation runs on a sample clock,
+// its filters are retuned by trackFilters), so that what comes back sounds as it would have.
 
 #include "sound/Dsp.h"
 #include "sound/FloatLine.h"
+
+#include <cstdint>
+#include <vector>
 
 namespace talvek::dsp
 {
@@ -18,6 +27,10 @@ struct DelaySettings
     double ping = 0.0;         // 0 or 1 (smoothed in between): ping-pong
     double freeze = 0.0;       // 0 or 1 (smoothed in between): hold the loop
 };
+
+// The left and right channels of the delay in one SSE register: both run the same filters with
+// the same coefficients, and each lane computes exactly what the scalar code would.
+using StereoSample = double __attribute__((vector_size(16)));
 
 class TapeDelay
 {
@@ -32,41 +45,98 @@ public:
         double delaySamples = 1.0; // the modulated delay read this sample (the hat echo reads it too)
     };
 
+    // The level below which the lines and filters count as died away (-100 dB).
+    static constexpr double quietLevel = 1.0e-5;
+
     // Lines of floor(4.1 sr) + 4 samples, the widener of floor(0.017 sr) + 1; clears
     // everything and sets the low-cut to 220 Hz and the tone to toneHz.
     void prepare(double sampleRate, double toneHz = 11314.0);
     // Clears the lines, the widener and the filter states (non-finite recovery).
     void reset() noexcept;
-    bool isPrepared() const noexcept { return !left.empty(); }
+    bool isPrepared() const noexcept { return !tape.empty(); }
 
     // Designs both channels' filters at once (first settings after prepare).
     void setFilters(double toneHz, double lowCutHz) noexcept;
     // Every 32nd call: redesigns a filter whose smoothed frequency is still more than 0.5 Hz
     // from its target, at the smoothed frequency.
-    void trackFilters(double toneHz, double toneTargetHz, double lowCutHz, double lowCutTargetHz) noexcept;
-
-    // One sample: rawInput is the summed send before the freeze mute.
-    Frame process(double rawInput, const DelaySettings& s) noexcept;
-
-    int lineLength() const noexcept { return left.size(); }
-
-private:
-    void advance() noexcept
+    void trackFilters(double toneHz, double toneTargetHz, double lowCutHz, double lowCutTargetHz) noexcept
     {
-        writeIndex = left.next(writeIndex);
-        widenerIndex = widener.next(widenerIndex);
+        if ((filterCounter++ & 31u) == 0)
+            retuneFilters(toneHz, toneTargetHz, lowCutHz, lowCutTargetHz);
     }
 
+    // One sample: rawInput is the summed send before the freeze mute.
+    Frame process(double rawInput, const DelaySettings& s) noexcept
+    {
+        ++clock;
+        if (resting && rawInput == 0.0)
+        {
+            Frame f;
+            // Nothing is read, but the hat echo follows this read position.
+            f.delaySamples = s.age != 0.0 ? modulatedDelay(s) : std::clamp(s.timeSamples, 1.0, maxDelay);
+            return f;
+        }
+        return run(rawInput, s);
+    }
+
+    // True while the delay gives exact zeros without running (see the top of this file).
+    bool isResting() const noexcept { return resting; }
+    int lineLength() const noexcept { return length; }
+
+private:
+    // A biquad for both channels at once (transposed direct form II, the same arithmetic as
+    // Biquad::process lane by lane).
+    struct StereoBiquad
+    {
+        StereoSample b0 {}, b1 {}, b2 {}, a1 {}, a2 {}, z1 {}, z2 {};
+
+        void design(const Biquad& d) noexcept;
+        StereoSample process(StereoSample x) noexcept
+        {
+            const StereoSample y = b0 * x + z1;
+            z1 = b1 * x - a1 * y + z2;
+            z2 = b2 * x - a2 * y;
+            return y;
+        }
+        void reset() noexcept { z1 = z2 = StereoSample {}; }
+        bool isQuiet() const noexcept;
+    };
+
+    Frame run(double rawInput, const DelaySettings& s) noexcept;
+    double modulatedDelay(const DelaySettings& s) noexcept; // the resting read, out of line
+    [[gnu::always_inline]] double readPosition(const DelaySettings& s) noexcept;
+    void retuneFilters(double toneHz, double toneTargetHz, double lowCutHz, double lowCutTargetHz) noexcept;
+    // Both lines frac of the way from frame index to the next.
+    [[gnu::always_inline]] StereoSample readBetween(int index, double frac) const noexcept;
+    [[gnu::always_inline]] void writeFrame(double left, double right) noexcept;
+    [[gnu::always_inline]] void noteQuiet(double writtenLeft, double writtenRight, double rawInput) noexcept;
+    void rest() noexcept;
+
     double sr = 44100.0;
-    FloatLine left, right, widener;
-    int writeIndex = 0, widenerIndex = 0;
-    double wowPhase = 0.0, flutterPhase = 0.0; // 0..1
-    Biquad lowCut[2], tone[2];
+    // Both lines interleaved (left, right) frame by frame, with one more frame at the end that
+    // repeats frame 0, so that the interpolating read never wraps between its two frames.
+    std::vector<float> tape;
+    FloatLine widener;
+    int length = 0, writeIndex = 0, widenerIndex = 0;
+    double maxDelay = 1.0; // length - 3
+    StereoBiquad lowCut, tone;
     unsigned filterCounter = 0;
+
+    // Wow and flutter phases are the sample clock times their steps, in turns scaled to 2^64
+    // (so they wrap by themselves and can be read at any sample without having run).
+    std::uint64_t clock = 0, wowStep = 0, flutterStep = 0;
+    // sin and cos of both phases at wobbleClock, and of one sample's step.
+    static constexpr std::uint64_t noClock = ~std::uint64_t { 0 };
+    std::uint64_t wobbleClock = noClock;
+    StereoSample wobbleSin {}, wobbleCos {}, stepSin {}, stepCos {};
+
+    bool resting = false;
+    int quietSamples = 0; // samples in a row whose writes were all below quietLevel
+    int restAfter = 1;    // a whole pass through the lines and the widener
 };
 
 // Echo of the drums' hat send: the delay's time, its own line, a 1.5 kHz .. 9 kHz band and a
-// widener of its own. Skips its filters while nothing is sent and the line has died away.
+// widener of its own. Comes to rest while nothing is sent and the line has died away.
 class HatEcho
 {
 public:
@@ -84,13 +154,24 @@ public:
 
     // hasSend: the drums rendered this block; send: their hat send this sample;
     // delaySamples: the delay's modulated read; feedback: the smoothed delay feedback.
-    Frame process(bool hasSend, double send, double delaySamples, double feedback, double freeze) noexcept;
+    Frame process(bool hasSend, double send, double delaySamples, double feedback, double freeze) noexcept
+    {
+        if (isSilent() && (!hasSend || send == 0.0))
+            return {};
+        return run(hasSend ? send : 0.0, delaySamples, feedback, freeze);
+    }
 
     bool isSilent() const noexcept { return quietSamples >= silentAfter; }
 
 private:
-    FloatLine line, widener;
-    int writeIndex = 0, widenerIndex = 0;
+    Frame run(double send, double delaySamples, double feedback, double freeze) noexcept;
+    [[gnu::always_inline]] double read(double delaySamples) const noexcept;
+
+    // The line holds one more sample at the end that repeats sample 0 (see TapeDelay::tape).
+    std::vector<float> line;
+    FloatLine widener;
+    int length = 0, writeIndex = 0, widenerIndex = 0;
+    double maxDelay = 1.0;
     Biquad highPass, lowPass;
     int quietSamples = 0; // samples in a row with everything below 1e-7
     int silentAfter = 1;  // a whole pass through both lines

@@ -28,17 +28,21 @@ inline double fastRound(double x) noexcept { return (x + fastRoundMagic) - fastR
 // and past the clamp); below |x| = 1 it is within 1e-15 relative (rounding only), and for
 // |x| < 1e-154 (x^2 underflows) it returns x exactly.
 // Exactly odd, non-decreasing, |result| < 1. NaN gives NaN; +-inf gives +-(1 - 3.6e-6).
-inline double fastTanh(double x) noexcept
+// fastTanhOf takes a double or a GCC vector of doubles (a stereo pair in one register); each
+// lane then computes exactly what fastTanh does.
+template <typename T>
+inline T fastTanhOf(T x) noexcept
 {
-    constexpr double limit = 7.0;
+    const T limit = T {} + 7.0;
     // Written so that NaN passes through both comparisons unchanged.
     x = x > limit ? limit : x;
     x = x < -limit ? -limit : x;
-    const double s = x * x;
-    const double num = (((55.0 * s + 25740.0) * s + 2837835.0) * s + 91891800.0) * s + 654729075.0;
-    const double den = ((((s + 1485.0) * s + 315315.0) * s + 18918900.0) * s + 310134825.0) * s + 654729075.0;
+    const T s = x * x;
+    const T num = (((55.0 * s + 25740.0) * s + 2837835.0) * s + 91891800.0) * s + 654729075.0;
+    const T den = ((((s + 1485.0) * s + 315315.0) * s + 18918900.0) * s + 310134825.0) * s + 654729075.0;
     return x * num / den;
 }
+inline double fastTanh(double x) noexcept { return fastTanhOf(x); }
 
 // sin(2 pi p) for a phase p in turns (an oscillator's or LFO's phase, usually in [0, 1)).
 // The phase is reduced exactly to y = p - round p in [-1/2, 1/2]; then
