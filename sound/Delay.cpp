@@ -5,6 +5,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace talvek::dsp
 {
 namespace
@@ -33,7 +37,6 @@ double phaseTurns(std::uint64_t phase) noexcept
 
 // A pair of floats as they sit in memory, for one load or store of a stereo frame.
 using FloatPair = float __attribute__((vector_size(8)));
-using FloatQuad = float __attribute__((vector_size(16)));
 
 bool isFinite(StereoSample v) noexcept { return std::isfinite(v[0]) && std::isfinite(v[1]); }
 } // namespace
@@ -153,10 +156,15 @@ double TapeDelay::modulatedDelay(const DelaySettings& s) noexcept { return readP
 inline StereoSample TapeDelay::readBetween(int index, double frac) const noexcept
 {
     // Frames index and index + 1 lie side by side: one load of four floats.
-    FloatQuad v;
-    std::memcpy(&v, tape.data() + 2 * static_cast<std::size_t>(index), sizeof v);
-    const StereoSample a = __builtin_convertvector(__builtin_shufflevector(v, v, 0, 1), StereoSample);
-    const StereoSample b = __builtin_convertvector(__builtin_shufflevector(v, v, 2, 3), StereoSample);
+    const float* p = tape.data() + 2 * static_cast<std::size_t>(index);
+#if defined(__SSE2__)
+    // GCC converts a float pair of the generic vector type one lane at a time.
+    const __m128 v = _mm_loadu_ps(p);
+    const auto a = static_cast<StereoSample>(_mm_cvtps_pd(v));
+    const auto b = static_cast<StereoSample>(_mm_cvtps_pd(_mm_movehl_ps(v, v)));
+#else
+    const StereoSample a { p[0], p[1] }, b { p[2], p[3] };
+#endif
     return a + (b - a) * frac;
 }
 

@@ -60,6 +60,32 @@ void BM_TapeDelay(benchmark::State& state)
 }
 BENCHMARK(BM_TapeDelay)->Arg(0)->Arg(100)->ArgName("age%");
 
+// At rest: nothing sent and the lines long died away (the stopped scene's case).
+void BM_TapeDelayResting(benchmark::State& state)
+{
+    TapeDelay d;
+    d.prepare(sr);
+    DelaySettings s;
+    s.feedback = 0.7;
+    s.timeSamples = 0.357 * sr;
+    s.age = static_cast<double>(state.range(0)) / 100.0;
+    int64_t n = 0;
+    for (auto _ : state)
+    {
+        double acc = 0.0;
+        d.trackFilters(3000.0, 3000.0, 220.0, 220.0);
+        for (int i = 0; i < block; ++i)
+        {
+            const TapeDelay::Frame f = d.process(0.0, s);
+            acc += f.stereoLeft + f.delaySamples;
+        }
+        benchmark::DoNotOptimize(acc);
+        n += block;
+    }
+    perSample(state, n);
+}
+BENCHMARK(BM_TapeDelayResting)->Arg(0)->Arg(100)->ArgName("age%");
+
 void BM_HatEcho(benchmark::State& state)
 {
     HatEcho h;
@@ -77,6 +103,23 @@ void BM_HatEcho(benchmark::State& state)
     perSample(state, n);
 }
 BENCHMARK(BM_HatEcho);
+
+void BM_HatEchoResting(benchmark::State& state)
+{
+    HatEcho h;
+    h.prepare(sr);
+    int64_t n = 0;
+    for (auto _ : state)
+    {
+        double acc = 0.0;
+        for (int i = 0; i < block; ++i)
+            acc += h.process(true, 0.0, 0.357 * sr, 0.7, 0.0).stereoLeft;
+        benchmark::DoNotOptimize(acc);
+        n += block;
+    }
+    perSample(state, n);
+}
+BENCHMARK(BM_HatEchoResting);
 
 void BM_NoiseFloor(benchmark::State& state)
 {

@@ -107,6 +107,7 @@ struct Smoothed2
 struct Result
 {
     double peak = 0.0, maxDiff = 0.0, maxDiffAt = 0.0;
+    double maxReadDiff = 0.0; // samples of read position (the wobble's error)
     double loudestWhileResting = 0.0; // the reference's output where the delay rested
     double loudestWhileHatSilent = 0.0;
     long restSamples = 0, restStarts = 0;
@@ -169,6 +170,7 @@ Result runScene(const Scene& scene)
                                h.input, h.echo, h.stereoLeft, h.stereoRight };
         const double want[] = { e.input, e.left, e.right, e.stereoLeft, e.stereoRight,
                                 eh.input, eh.echo, eh.stereoLeft, eh.stereoRight };
+        r.maxReadDiff = std::max(r.maxReadDiff, std::abs(d.delaySamples - e.delaySamples));
         double loudest = 0.0;
         for (int k = 0; k < 9; ++k)
         {
@@ -205,7 +207,7 @@ Result runScene(const Scene& scene)
 
 // Stated bounds: while both run, the rational tanh (<= 1.4e-9 relative below |k v| = 4,
 // 3.6e-6 at its clamp) and the polynomial sine (4e-9 of the wobble's depth, under 1e-6
-// samples of read position) keep every output within 2e-6 of the reference's peak (-114 dB),
+// samples of read position, checked here as such) keep every output within 2e-6 of the reference's peak (-114 dB),
 // the rest included: it starts only where the reference is below 1e-4 (-80 dB) and stays
 // there (it waits a whole pass of writes below 1e-5, so in practice far lower), and what it
 // leaves in the lines is below that.
@@ -214,13 +216,15 @@ TEST(DelayExact, EveryOutputStaysWithinItsBoundOfTheExactCode)
     for (const Scene& scene : scenes)
     {
         const Result r = runScene(scene);
-        std::printf("%-55s peak %.3f, max diff %.3g (%.1f dB of the peak at %.3f s), rest %.2f s in %ld, "
-                    "reference while resting %.3g, hat while silent %.3g\n",
+        std::printf("%-55s peak %.3f, max diff %.3g (%.1f dB of the peak at %.3f s), read %.3g samples, rest %.2f s "
+                    "in %ld, reference while resting %.3g, hat while silent %.3g\n",
                     scene.name, r.peak, r.maxDiff, 20.0 * std::log10(std::max(r.maxDiff, 1e-300) / r.peak), r.maxDiffAt,
+                    r.maxReadDiff,
                     static_cast<double>(r.restSamples) / sr, r.restStarts, r.loudestWhileResting,
                     r.loudestWhileHatSilent);
         EXPECT_GT(r.peak, 0.05) << scene.name;
         EXPECT_LT(r.maxDiff, 2.0e-6 * r.peak) << scene.name;
+        EXPECT_LT(r.maxReadDiff, 1.0e-6) << scene.name;
         EXPECT_LT(r.loudestWhileResting, 1.0e-4) << scene.name;
         EXPECT_LT(r.loudestWhileHatSilent, 1.0e-4) << scene.name;
         EXPECT_EQ(r.frozenRestSamples, 0) << scene.name;
