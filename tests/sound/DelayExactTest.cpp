@@ -80,6 +80,13 @@ const Scene scenes[] = {
           g.hat = burst(t, 0.0, 0.2, 0.3, n) + burst(t, 5.0, 5.1, 0.3, n);
       },
       true },
+    { "a long tail: high feedback, short time", 21.0,
+      [](double t, Targets& g, XorShift32& n) {
+          g.feedback = 0.93;
+          g.timeSeconds = 0.1;
+          g.input = burst(t, 0.0, 0.2, 0.5, n);
+      },
+      true },
     { "a fully aged loop above unity gain", 7.0,
       [](double t, Targets& g, XorShift32& n) {
           g.age = 1.0;
