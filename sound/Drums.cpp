@@ -1,5 +1,7 @@
 #include "sound/Drums.h"
 
+#include "sound/FastMath.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -45,6 +47,20 @@ inline double squareCluster(std::array<double, 6>& phases, const std::array<doub
 }
 
 inline double wrap01(double p) noexcept { return p - std::floor(p); }
+
+// The saturators' tanh and the oscillators' sine (of a phase in turns). The cheap pair is
+// within 4e-6 x |tanh| and 4e-9 absolute of libm's (FastMath.h), so a voice moves by less than
+// -100 dB of its level; libm's pair renders the reference the tests compare against.
+struct CheapMath
+{
+    static double tanh(double x) noexcept { return fastTanh(x); }
+    static double sinTurns(double p) noexcept { return fastSinTurns(p); }
+};
+struct LibmMath
+{
+    static double tanh(double x) noexcept { return std::tanh(x); }
+    static double sinTurns(double p) noexcept { return std::sin(twoPi * p); }
+};
 } // namespace
 
 double tomBaseHz(double rootHz) noexcept
@@ -322,6 +338,7 @@ inline Drums::Noise Drums::nextNoise() noexcept
     return { w, clickNoise };
 }
 
+template <class Math>
 inline double Drums::kickSample(const Setup& b, double h) noexcept
 {
     kick.phase = wrap01(kick.phase + b.kickHz * (1.0 + b.sweepDepth * kick.pitchEnv) * b.invSr);
@@ -336,8 +353,8 @@ inline double Drums::kickSample(const Setup& b, double h) noexcept
         kick.boomEnv = kick.boomAmount = 0.0;
     if (!(amp > audible || kick.boomAmount > audible || kick.clickEnv > audible))
         return 0.0;
-    const double x = kick.clickEnv * h * 0.5 * b.clickAmount + std::sin(twoPi * kick.phase) * (kick.boomAmount + amp);
-    return std::tanh(x * b.drive) * b.normaliser * kick.gain * 0.9;
+    const double x = kick.clickEnv * h * 0.5 * b.clickAmount + Math::sinTurns(kick.phase) * (kick.boomAmount + amp);
+    return Math::tanh(x * b.drive) * b.normaliser * kick.gain * 0.9;
 }
 
 // One metallic source, two envelopes; a closed hat chokes the open one.
@@ -353,6 +370,7 @@ inline double Drums::hatsSample(const LaneLevels& level) noexcept
         * (hats.openEnv * hats.openGain * level[laneOpen] + hats.closedEnv * hats.closedGain * level[laneHat]) * 1.6;
 }
 
+template <class Math>
 inline double Drums::rimSample(const Setup& b, double h, double level) noexcept
 {
     if (!(rim.env1 > audible))
@@ -362,11 +380,12 @@ inline double Drums::rimSample(const Setup& b, double h, double level) noexcept
     rim.env1 *= rimDecay1;
     rim.env2 *= rimDecay2;
     rim.noiseEnv *= rimNoiseDecay;
-    return (std::sin(twoPi * rim.phase2) * rim.env2 * 0.5 + std::sin(twoPi * rim.phase1) * rim.env1 * 0.6
+    return (Math::sinTurns(rim.phase2) * rim.env2 * 0.5 + Math::sinTurns(rim.phase1) * rim.env1 * 0.6
             + rim.noiseEnv * h * 0.6)
         * rim.gain * level * 1.3;
 }
 
+template <class Math>
 inline double Drums::snareSample(const Setup& b, double w, double level) noexcept
 {
     if (!(snare.noiseEnv > audible))
@@ -376,10 +395,11 @@ inline double Drums::snareSample(const Setup& b, double w, double level) noexcep
     snare.toneEnv *= snare.toneDecay;
     snare.noiseEnv *= snare.noiseDecay;
     const double n = snare.highPass.process(snare.lowPass.process(w));
-    return std::tanh((n * snare.noiseEnv * 0.9 + std::sin(twoPi * snare.phase) * snare.toneEnv * 0.5) * 1.2)
+    return Math::tanh((n * snare.noiseEnv * 0.9 + Math::sinTurns(snare.phase) * snare.toneEnv * 0.5) * 1.2)
         * snare.gain * level;
 }
 
+template <class Math>
 inline double Drums::tomSample(const Setup& b, double w, double level) noexcept
 {
     if (!(tom.ampEnv > audible))
@@ -387,7 +407,7 @@ inline double Drums::tomSample(const Setup& b, double w, double level) noexcept
     tom.pitchEnv *= tomPitchDecay;
     tom.phase = wrap01(tom.phase + tom.variant * b.tomHz * (1.0 + 0.6 * tom.pitchEnv) * b.invSr);
     tom.ampEnv *= b.tomDecay;
-    return std::tanh((std::sin(twoPi * tom.phase) + w * 0.25 * tom.pitchEnv) * 1.4) * tom.ampEnv * tom.gain * level
+    return Math::tanh((Math::sinTurns(tom.phase) + w * 0.25 * tom.pitchEnv) * 1.4) * tom.ampEnv * tom.gain * level
         * 0.8;
 }
 
@@ -418,6 +438,7 @@ inline double Drums::shakerSample(double w, double level) noexcept
 
 // Four lines mixed by a Householder reflection, damped at 900 Hz, fed by the kick and
 // band-limited to the sub range on the way out. Ducked with the rest of the mix.
+template <class Math>
 inline double Drums::rumbleSample(const Setup& b, double kickOut) noexcept
 {
     space.amount += (b.rumble - space.amount) * rumbleSmooth;
@@ -438,7 +459,7 @@ inline double Drums::rumbleSample(const Setup& b, double kickOut) noexcept
     }
     const double o = space.highPass.process(space.lowPass2.process(space.lowPass1.process(0.5 * sum)));
     space.peak = std::max(std::abs(o), 0.9999 * space.peak);
-    return std::tanh(2.2 * o) * 0.8 * (1.0 - 0.92 * std::min(kick.duckEnv, 1.0)) * space.amount;
+    return Math::tanh(2.2 * o) * 0.8 * (1.0 - 0.92 * std::min(kick.duckEnv, 1.0)) * space.amount;
 }
 
 // The stereo mix and the sends at the master level, then the duck envelope's next step.
@@ -468,24 +489,38 @@ inline Drums::Frame Drums::mixAndDuck(const Setup& b, const Voices& v) noexcept
 }
 
 // Forced inline: left to itself GCC makes this a call per sample, which costs about 1% of the drums.
+template <class Math>
 [[gnu::always_inline]] inline Drums::Frame Drums::renderFrame(const Setup& b, const LaneLevels& level) noexcept
 {
     masterLevel += (b.masterTarget - masterLevel) * masterSmooth;
     const Noise n = nextNoise();
     Voices v;
-    v.kick = kickSample(b, n.highPassed);
+    v.kick = kickSample<Math>(b, n.highPassed);
     v.hats = hatsSample(level);
-    v.rim = rimSample(b, n.highPassed, level[laneRim]);
-    v.snare = snareSample(b, n.white, level[laneSnare]);
-    v.tom = tomSample(b, n.white, level[laneTom]);
+    v.rim = rimSample<Math>(b, n.highPassed, level[laneRim]);
+    v.snare = snareSample<Math>(b, n.white, level[laneSnare]);
+    v.tom = tomSample<Math>(b, n.white, level[laneTom]);
     v.zap = zapSample(b, n, level[laneZap]);
     v.shaker = shakerSample(n.white, level[laneShaker]);
-    v.rumble = rumbleSample(b, v.kick);
+    v.rumble = rumbleSample<Math>(b, v.kick);
     return mixAndDuck(b, v);
 }
 
 int Drums::render(const mod::BeatSettings& s, double energy, mod::BeatTriggers& triggers, int64_t startTime,
                   int numFrames, float* const* channels) noexcept
+{
+    return renderWith<CheapMath>(s, energy, triggers, startTime, numFrames, channels);
+}
+
+int Drums::renderExactMath(const mod::BeatSettings& s, double energy, mod::BeatTriggers& triggers, int64_t startTime,
+                           int numFrames, float* const* channels) noexcept
+{
+    return renderWith<LibmMath>(s, energy, triggers, startTime, numFrames, channels);
+}
+
+template <class Math>
+int Drums::renderWith(const mod::BeatSettings& s, double energy, mod::BeatTriggers& triggers, int64_t startTime,
+                      int numFrames, float* const* channels) noexcept
 {
     if (!prepared || numFrames <= 0 || numFrames > maxFrames || channels == nullptr)
         return 0;
@@ -522,7 +557,7 @@ int Drums::render(const mod::BeatSettings& s, double energy, mod::BeatTriggers& 
         if (t >= nextDue)
             nextDue = applyDueHits(triggers, t);
 
-        const Frame f = renderFrame(b, s.level);
+        const Frame f = renderFrame<Math>(b, s.level);
         if (!statesFinite() || !std::isfinite(f.left + f.right + f.duck + f.spaceSend + f.hatSend))
         {
             // Start again from silence rather than carry a bad value into the mix.

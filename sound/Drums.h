@@ -53,6 +53,11 @@ public:
     int render(const mod::BeatSettings& s, double energy, mod::BeatTriggers& triggers, int64_t startTime,
                int numFrames, float* const* channels) noexcept;
 
+    // The same render with libm's tanh and sin in place of the cheap ones of FastMath.h: the
+    // reference the tests measure the render's error against. Not for the audio thread's use.
+    int renderExactMath(const mod::BeatSettings& s, double energy, mod::BeatTriggers& triggers, int64_t startTime,
+                        int numFrames, float* const* channels) noexcept;
+
     // Forgets the cached snare decay factors, so that the next block computes them afresh (also
     // for a snare decay of exactly 0, and for a new sample rate).
     void invalidateSnareDecay() noexcept { snare.decayValid = false; }
@@ -82,16 +87,26 @@ private:
     Setup blockSetup(const mod::BeatSettings& s, double energy) noexcept;
     // Applies and removes every hit due at t; returns the time of the earliest one left.
     int64_t applyDueHits(mod::BeatTriggers& triggers, int64_t t) noexcept;
+    // render with the tanh and sin of Math (the cheap ones, or libm's for the reference).
+    template <class Math>
+    int renderWith(const mod::BeatSettings& s, double energy, mod::BeatTriggers& triggers, int64_t startTime,
+                   int numFrames, float* const* channels) noexcept;
     // Every voice, the space and the mix for one sample, in the order their state moves.
+    template <class Math>
     Frame renderFrame(const Setup& b, const LaneLevels& level) noexcept;
     Noise nextNoise() noexcept;
+    template <class Math>
     double kickSample(const Setup& b, double h) noexcept;
     double hatsSample(const LaneLevels& level) noexcept;
+    template <class Math>
     double rimSample(const Setup& b, double h, double level) noexcept;
+    template <class Math>
     double snareSample(const Setup& b, double w, double level) noexcept;
+    template <class Math>
     double tomSample(const Setup& b, double w, double level) noexcept;
     double zapSample(const Setup& b, const Noise& n, double level) noexcept;
     double shakerSample(double w, double level) noexcept;
+    template <class Math>
     double rumbleSample(const Setup& b, double kickOut) noexcept;
     Frame mixAndDuck(const Setup& b, const Voices& v) noexcept;
 

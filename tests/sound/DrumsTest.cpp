@@ -7,6 +7,11 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <vector>
 
 using namespace talvek;
@@ -24,6 +29,7 @@ struct DrumRig
     mod::BeatTriggers triggers;
     std::array<std::vector<float>, Drums::numChannels> out;
     int64_t now = 0;
+    bool exactMath = false; // render with libm's tanh and sin (the reference of the cheap ones)
 
     explicit DrumRig(double sr = 48000.0)
     {
@@ -49,7 +55,8 @@ struct DrumRig
         while (now < end)
         {
             const int n = static_cast<int>(std::min<int64_t>(block, end - now));
-            const int done = drums.render(settings, energy, triggers, now, n, ch);
+            const int done = exactMath ? drums.renderExactMath(settings, energy, triggers, now, n, ch)
+                                       : drums.render(settings, energy, triggers, now, n, ch);
             for (int c = 0; c < Drums::numChannels; ++c)
                 for (int i = 0; i < n; ++i)
                     out[static_cast<size_t>(c)].push_back(i < done ? ch[c][i] : (c == Drums::channelDuck ? 1.0f : 0.0f));
@@ -327,4 +334,233 @@ TEST(Drums, RenderNeverAllocates)
         }
     }).total();
     EXPECT_EQ(n, 0);
+}
+
+namespace
+{
+// Short scenes of every voice, alone and together, for the recorded renders below. Each sets
+// its knobs away from the defaults and hits its lanes at varied velocities, overlapping the
+// tails; the last ones switch the drums off to ring out and fall idle, then hit once more.
+struct Scene
+{
+    const char* name;
+    double sr;
+    int block;
+    std::function<void(DrumRig&)> play;
+};
+
+void everyLaneEverySixteenth(DrumRig& rig, double seconds)
+{
+    const double step = 60.0 / 126.0 / 4.0;
+    int n = 0;
+    for (double t = 0.0; t < seconds; t += step, ++n)
+        for (int lane = 0; lane < numBeatLanes; ++lane)
+            if ((n + lane) % 3 != 0 || lane == laneKick)
+                rig.hit(lane, t + 0.0007 * lane, 0.3 + 0.7 * double((n * 7 + lane * 3) % 10) / 9.0, step);
+}
+
+void allLanes(DrumRig& rig)
+{
+    for (double& l : rig.settings.level)
+        l = 0.8;
+    rig.settings.rumble = 0.7;
+    rig.settings.boom = 0.6;
+    rig.settings.click = 0.7;
+    rig.settings.kickKeyHz = 55.0;
+    rig.settings.duck = 0.7;
+    rig.settings.send = 0.6;
+    rig.settings.hatSend = 0.5;
+    rig.settings.zapTone = 0.8;
+    rig.settings.tomTune = 0.3;
+    everyLaneEverySixteenth(rig, 1.5);
+    rig.run(1.5, rig.sr() > 45000.0 ? 128 : 64);
+}
+
+const Scene scenes[] = {
+    { "kick", 48000.0, 128,
+      [](DrumRig& r) {
+          r.settings.tune = 0.3;
+          r.settings.decay = 0.7;
+          r.settings.click = 0.8;
+          r.settings.boom = 0.6;
+          r.settings.duck = 0.6;
+          r.hit(laneKick, 0.0, 1.0);
+          r.hit(laneKick, 0.25, 0.5);
+          r.hit(laneKick, 0.28, 0.8); // fades from the sounding hit
+          r.hit(laneKick, 0.6, 0.9);
+          r.run(1.2);
+      } },
+    { "kick keyed, calm", 48000.0, 100,
+      [](DrumRig& r) {
+          r.settings.kickKeyHz = 61.7354;
+          r.settings.click = 0.1;
+          r.hit(laneKick, 0.0, 0.9);
+          r.hit(laneKick, 0.4, 0.4);
+          r.run(1.0, 100, -0.4);
+      } },
+    { "hats", 48000.0, 128,
+      [](DrumRig& r) {
+          r.settings.level[laneHat] = 0.8;
+          r.settings.level[laneOpen] = 0.9;
+          r.settings.hatSend = 0.6;
+          r.hit(laneOpen, 0.0, 1.0);
+          r.hit(laneHat, 0.05, 0.6); // chokes the open hat
+          r.hit(laneOpen, 0.2, 0.8);
+          r.hit(laneHat, 0.5, 1.0);
+          r.run(1.0);
+      } },
+    { "rim", 48000.0, 128,
+      [](DrumRig& r) {
+          r.settings.level[laneRim] = 0.9;
+          r.settings.rimTune = 0.8;
+          r.hit(laneRim, 0.0, 1.0);
+          r.hit(laneRim, 0.01, 0.4);
+          r.hit(laneRim, 0.1, 0.7);
+          r.run(0.3);
+      } },
+    { "snare", 48000.0, 128,
+      [](DrumRig& r) {
+          r.settings.level[laneSnare] = 0.9;
+          r.settings.snareTune = 0.3;
+          r.settings.snareDecay = 0.8;
+          r.settings.send = 0.7;
+          r.hit(laneSnare, 0.0, 1.0);
+          r.hit(laneSnare, 0.3, 0.5);
+          r.run(1.2);
+      } },
+    { "tom", 48000.0, 128,
+      [](DrumRig& r) {
+          r.settings.level[laneTom] = 0.9;
+          r.settings.rootHz = 146.8324;
+          r.settings.tomTune = 0.7;
+          r.settings.tomDecay = 0.8;
+          r.hit(laneTom, 0.0, 1.0);
+          r.hit(laneTom, 0.3, 0.45); // a ghost note, a fifth up
+          r.run(1.0);
+      } },
+    { "zap", 48000.0, 128,
+      [](DrumRig& r) {
+          r.settings.level[laneZap] = 0.9;
+          r.settings.zapTone = 0.8;
+          r.hit(laneZap, 0.0, 1.0);
+          r.hit(laneZap, 0.4, 0.6);
+          r.run(1.2);
+      } },
+    { "shaker", 48000.0, 128,
+      [](DrumRig& r) {
+          r.settings.level[laneShaker] = 0.9;
+          r.hit(laneShaker, 0.0, 1.0);
+          r.hit(laneShaker, 0.1, 0.5);
+          r.run(0.6);
+      } },
+    { "all lanes, rumble, then idle", 48000.0, 128,
+      [](DrumRig& r) {
+          allLanes(r);
+          r.settings.on = false;
+          r.run(3.0);
+          r.hit(laneKick, 4.6);
+          r.run(0.3);
+      } },
+    { "all lanes in blocks of 37", 48000.0, 37,
+      [](DrumRig& r) {
+          for (double& l : r.settings.level)
+              l = 0.8;
+          r.settings.rumble = 0.7;
+          r.settings.boom = 0.6;
+          everyLaneEverySixteenth(r, 1.0);
+          r.run(1.2, 37);
+      } },
+    { "all lanes at 44.1 kHz", 44100.0, 64, [](DrumRig& r) { allLanes(r); } },
+};
+
+// FNV-1a 64 over the bytes of all five channels.
+uint64_t hashOf(const std::array<std::vector<float>, Drums::numChannels>& out)
+{
+    uint64_t h = 1469598103934665603ull;
+    for (const auto& c : out)
+        for (float v : c)
+        {
+            unsigned char b[sizeof v];
+            std::memcpy(b, &v, sizeof v);
+            for (unsigned char x : b)
+                h = (h ^ x) * 1099511628211ull;
+        }
+    return h;
+}
+
+std::array<std::vector<float>, Drums::numChannels> renderScene(const Scene& scene, bool exactMath)
+{
+    DrumRig rig(scene.sr);
+    rig.exactMath = exactMath;
+    scene.play(rig);
+    return rig.out;
+}
+} // namespace
+
+TEST(Drums, RecordedRendersOfEveryVoice)
+{
+    // Recorded from the drums as they were before the cheap tanh and sin and the lane-by-lane
+    // render: with libm's functions the render must be the same bit for bit.
+    // TALVEK_RECORD_DRUM_RENDERS=1 prints the table afresh.
+    const uint64_t recorded[] = {
+        0xc260034918d419b8ull, // kick
+        0x6ce64f0105b07bd3ull, // kick keyed, calm
+        0x20c958f5f205c94aull, // hats
+        0x3ce8eff4028157efull, // rim
+        0x0aacf16a1afcf360ull, // snare
+        0x1ec48a8a2b66a2e5ull, // tom
+        0xfc6cce97e6c3adc8ull, // zap
+        0x969a43a85b99ed9dull, // shaker
+        0x1235465e119aa5a4ull, // all lanes, rumble, then idle
+        0xef5ae8e41157db80ull, // all lanes in blocks of 37
+        0x14106b52fd46c149ull, // all lanes at 44.1 kHz
+    };
+    const bool record = std::getenv("TALVEK_RECORD_DRUM_RENDERS") != nullptr;
+    size_t k = 0;
+    for (const Scene& scene : scenes)
+    {
+        const uint64_t h = hashOf(renderScene(scene, true));
+        if (record)
+            std::printf("        0x%016llxull, // %s\n", static_cast<unsigned long long>(h), scene.name);
+        else
+        {
+            ASSERT_LT(k, std::size(recorded));
+            EXPECT_EQ(h, recorded[k]) << scene.name;
+        }
+        ++k;
+    }
+}
+
+TEST(Drums, CheapTanhAndSineStayWithinAHundredDecibelsOfLibm)
+{
+    // The cheap functions are within 4e-6 x |tanh| and 4e-9 absolute of libm's; nothing feeds
+    // their error back into a pitch or an envelope, so every channel's residual stays near that
+    // level. The bound: 1e-5 of the channel's peak (the duck channel's peak distance from 1).
+    double worst = 0.0;
+    for (const Scene& scene : scenes)
+    {
+        const auto cheap = renderScene(scene, false), exact = renderScene(scene, true);
+        for (int c = 0; c < Drums::numChannels; ++c)
+        {
+            const auto& x = exact[static_cast<size_t>(c)];
+            const auto& y = cheap[static_cast<size_t>(c)];
+            ASSERT_EQ(x.size(), y.size());
+            const double rest = c == Drums::channelDuck ? 1.0 : 0.0;
+            double peak = 0.0, residual = 0.0;
+            for (size_t i = 0; i < x.size(); ++i)
+            {
+                peak = std::max(peak, std::abs(x[i] - rest));
+                residual = std::max(residual, std::abs(static_cast<double>(y[i]) - x[i]));
+            }
+            if (peak == 0.0)
+            {
+                EXPECT_EQ(residual, 0.0) << scene.name << " channel " << c;
+                continue;
+            }
+            const double relative = residual / peak;
+            worst = std::max(worst, relative);
+            EXPECT_LT(relative, 1e-5) << scene.name << " channel " << c;
+        }
+    }
+    std::printf("largest residual: %.1f dB of the channel's peak\n", 20.0 * std::log10(std::max(worst, 1e-30)));
 }
