@@ -32,21 +32,16 @@ inline double blepSquare(double p, double dt) noexcept
     return (p < 0.5 ? 1.0 : -1.0) + polyBlep(p, dt) - polyBlep(q, dt);
 }
 
-// Sum of six squares at the given frequencies, divided by 6: the metallic cluster of the hats
-// and the zap.
-inline double squareCluster(std::array<double, 6>& phases, const std::array<double, 6>& hz, double sr) noexcept
+// p - floor(p); a phase just advanced is almost always in [0, 2), where this is one compare and
+// at most one exact subtraction (+ 0.0 keeps floor's +0 for a phase of -0).
+inline double wrap01(double p) noexcept
 {
-    double sum = 0.0;
-    for (std::size_t i = 0; i < 6; ++i)
-    {
-        const double dt = hz[i] / sr;
-        advancePhase(phases[i], dt);
-        sum += blepSquare(phases[i], dt);
-    }
-    return sum / 6.0;
+    if (p >= 0.0 && p < 1.0)
+        return p + 0.0;
+    if (p >= 1.0 && p < 2.0)
+        return p - 1.0;
+    return p - std::floor(p);
 }
-
-inline double wrap01(double p) noexcept { return p - std::floor(p); }
 
 // The saturators' tanh and the oscillators' sine (of a phase in turns). The cheap pair is
 // within 4e-6 x |tanh| and 4e-9 absolute of libm's (FastMath.h), so a voice moves by less than
@@ -62,6 +57,75 @@ struct LibmMath
     static double sinTurns(double p) noexcept { return std::sin(twoPi * p); }
 };
 } // namespace
+
+void Drums::SquareCluster::prepare(const std::array<double, 6>& hz, double sampleRate) noexcept
+{
+    // A margin far above the rounding of the phase and of p + 1/2 keeps the plain stretches
+    // clear of the edge corrections' comparisons.
+    constexpr double margin = 1e-9;
+    for (std::size_t i = 0; i < 6; ++i)
+    {
+        dt[i] = hz[i] / sampleRate;
+        highFrom[i] = dt[i] + margin;
+        highTo[i] = 0.5 - dt[i] - margin;
+        lowFrom[i] = 0.5 + dt[i] + margin;
+        lowTo[i] = 1.0 - dt[i] - margin;
+    }
+}
+
+void Drums::SquareCluster::reset(const std::array<double, 6>& initialPhases) noexcept
+{
+    phases = initialPhases;
+    plainUntil.fill(-1.0); // the next sample finds its stretch afresh
+    plainValue.fill(0.0);
+    plainSum = 0.0;
+}
+
+inline double Drums::SquareCluster::next() noexcept
+{
+    // Usually every square is on a plain stretch: then the sum is the sum of the plain values,
+    // small whole numbers, exact in any order.
+    bool plain = true;
+    for (std::size_t i = 0; i < 6; ++i)
+        plain &= phases[i] + dt[i] <= plainUntil[i];
+    if (plain)
+    {
+        for (std::size_t i = 0; i < 6; ++i)
+            phases[i] += dt[i];
+        return plainSum / 6.0;
+    }
+    double sum = 0.0;
+    for (std::size_t i = 0; i < 6; ++i)
+    {
+        double p = phases[i] + dt[i];
+        double v = plainValue[i];
+        if (!(p <= plainUntil[i]))
+        {
+            if (p >= 1.0)
+                p -= 1.0;
+            v = blepSquare(p, dt[i]);
+            if (p >= highFrom[i] && p <= highTo[i])
+            {
+                plainUntil[i] = highTo[i];
+                plainValue[i] = 1.0;
+            }
+            else if (p >= lowFrom[i] && p <= lowTo[i])
+            {
+                plainUntil[i] = lowTo[i];
+                plainValue[i] = -1.0;
+            }
+            else
+            {
+                plainUntil[i] = -1.0;
+                plainValue[i] = 0.0;
+            }
+        }
+        phases[i] = p;
+        sum += v;
+    }
+    plainSum = plainValue[0] + plainValue[1] + plainValue[2] + plainValue[3] + plainValue[4] + plainValue[5];
+    return sum / 6.0;
+}
 
 double tomBaseHz(double rootHz) noexcept
 {
@@ -110,6 +174,8 @@ void Drums::prepare(double sampleRate)
     spaceDampCoef = std::exp(-twoPi * 900.0 / sr);
     rumbleSmooth = smoothingCoef(0.03, sr);
 
+    hats.cluster.prepare(hatHz, sr);
+    zap.cluster.prepare(zapHz, sr);
     hats.bandPass.setBandPass(9500.0, 1.2, sr);
     hats.highPass1.setHighPass(7000.0, butterworthQ, sr);
     hats.highPass2.setHighPass(7000.0, butterworthQ, sr);
@@ -149,7 +215,7 @@ void Drums::reset() noexcept
     kick.duckEnv = kick.duckTarget = kick.duckDecay = 0.0;
     kick.duckAttack = false;
 
-    hats.phases = hatInitialPhases;
+    hats.cluster.reset(hatInitialPhases);
     hats.closedEnv = hats.openEnv = hats.closedGain = hats.openGain = 0.0;
     hats.lastClosed = false;
     hats.bandPass.reset();
@@ -164,7 +230,7 @@ void Drums::reset() noexcept
 
     tom = Tom {};
 
-    zap.phases = zapInitialPhases;
+    zap.cluster.reset(zapInitialPhases);
     zap.mainEnv = zap.pingEnv = zap.clickEnv = zap.gain = 0.0;
     zap.brightBandPass.reset();
     zap.brightHighPass.reset();
@@ -271,6 +337,38 @@ bool Drums::statesFinite() const noexcept
     return std::isfinite(sum);
 }
 
+bool Drums::staysFinite(const Setup& b, const mod::BeatSettings& s, const mod::BeatTriggers& triggers) const noexcept
+{
+    // Every envelope stays within 0..1 (decay factors below 1, hits set 1), every phase within
+    // 0..1, and the filters and the space's lines are stable, so with finite block values and
+    // gains well inside the double range nothing can overflow: the sum of everything a voice's
+    // output is scaled by stays below the bound squared.
+    constexpr double bound = 1e6;
+    const auto moderate = [](double x) { return std::abs(x) <= bound; }; // false for NaN
+    double setupSum = 0.0;
+    for (const double x : { b.masterTarget, b.duckDepth, b.kickHz, b.kickAmpDecay, b.clickAmount, b.sweepDepth,
+                            b.attackStep, b.boomDecay, b.boomTarget, b.drive, b.normaliser, b.snareHz, b.rimHz1,
+                            b.rimHz2, b.tomHz, b.tomDecay, b.zapMainDecay, b.zapPingDecay, b.pingWeight,
+                            b.brightWeight, b.send, b.hatSend, b.rumble, b.invSr })
+        setupSum += x;
+    if (!std::isfinite(setupSum) || !moderate(b.masterTarget))
+        return false;
+    for (const double l : s.level)
+        if (!moderate(l))
+            return false;
+    for (int k = 0; k < triggers.count; ++k)
+    {
+        const mod::BeatTrigger& hit = triggers.items[static_cast<std::size_t>(k)];
+        if (!moderate(hit.velocity) || !std::isfinite(hit.length))
+            return false;
+    }
+    for (const double x : { masterLevel, kick.gain, kick.fadeFrom, kick.duckEnv, kick.duckTarget, hats.closedGain,
+                            hats.openGain, rim.gain, snare.gain, tom.gain, zap.gain, shaker.gain, space.peak })
+        if (!moderate(x))
+            return false;
+    return true;
+}
+
 Drums::Setup Drums::blockSetup(const mod::BeatSettings& s, double energy) noexcept
 {
     Setup b;
@@ -362,7 +460,7 @@ inline double Drums::hatsSample(const LaneLevels& level) noexcept
 {
     if (!(hats.closedEnv > audible || hats.openEnv > audible))
         return 0.0;
-    const double x = squareCluster(hats.phases, hatHz, sr);
+    const double x = hats.cluster.next();
     const double filtered = hats.highPass2.process(hats.highPass1.process(hats.bandPass.process(x)));
     hats.closedEnv *= closedDecay;
     hats.openEnv *= hats.lastClosed ? chokeDecay : openDecay;
@@ -415,7 +513,7 @@ inline double Drums::zapSample(const Setup& b, const Noise& n, double level) noe
 {
     if (!(zap.mainEnv > audible))
         return 0.0;
-    const double q = squareCluster(zap.phases, zapHz, sr);
+    const double q = zap.cluster.next();
     const double bright = zap.brightHighPass.process(zap.brightBandPass.process(q + 0.15 * n.white));
     const double ping = zap.pingBandPass.process(q);
     zap.mainEnv *= b.zapMainDecay;
@@ -535,6 +633,7 @@ int Drums::renderWith(const mod::BeatSettings& s, double energy, mod::BeatTrigge
     resting = false;
 
     const Setup b = blockSetup(s, energy);
+    const bool checkFinite = !staysFinite(b, s, triggers);
     // The earliest pending hit, so that the queue is scanned only when one falls due.
     int64_t nextDue = INT64_MAX;
     for (int k = 0; k < triggers.count; ++k)
@@ -558,7 +657,7 @@ int Drums::renderWith(const mod::BeatSettings& s, double energy, mod::BeatTrigge
             nextDue = applyDueHits(triggers, t);
 
         const Frame f = renderFrame<Math>(b, s.level);
-        if (!statesFinite() || !std::isfinite(f.left + f.right + f.duck + f.spaceSend + f.hatSend))
+        if (checkFinite && (!statesFinite() || !std::isfinite(f.left + f.right + f.duck + f.spaceSend + f.hatSend)))
         {
             // Start again from silence rather than carry a bad value into the mix.
             reset();

@@ -113,6 +113,10 @@ private:
     void applyHit(const mod::BeatTrigger& hit) noexcept;
     void computeSnareDecay(double snareDecay) noexcept;
     bool statesFinite() const noexcept;
+    // True when this block's settings, its pending hits and the voices' gains are finite and
+    // moderate, so that no state or output can turn non-finite in it and the per-sample check
+    // can be left out.
+    bool staysFinite(const Setup& b, const mod::BeatSettings& s, const mod::BeatTriggers& triggers) const noexcept;
     bool isQuiet() const noexcept; // every envelope and the space's tail below the idle levels
 
     double sr = 44100.0;
@@ -141,9 +145,23 @@ private:
         bool duckAttack = false;
     } kick;
 
+    // Six band-limited squares summed and divided by 6: the metallic source of the hats and the
+    // zap. Away from its edges a square is exactly +1 or -1 and its phase cannot wrap, so each
+    // square keeps the phase up to which that holds and works out its edges only near them.
+    struct SquareCluster
+    {
+        std::array<double, 6> phases {}, dt {};
+        std::array<double, 6> plainUntil {}, plainValue {}; // the phase the value holds up to, and it
+        double plainSum = 0.0; // of plainValue
+        std::array<double, 6> highFrom {}, highTo {}, lowFrom {}, lowTo {}; // the plain stretches
+        void prepare(const std::array<double, 6>& hz, double sampleRate) noexcept;
+        void reset(const std::array<double, 6>& initialPhases) noexcept;
+        double next() noexcept;
+    };
+
     struct Hats
     {
-        std::array<double, 6> phases {};
+        SquareCluster cluster;
         double closedEnv = 0.0, openEnv = 0.0, closedGain = 0.0, openGain = 0.0;
         bool lastClosed = false;
         Biquad bandPass, highPass1, highPass2;
@@ -170,7 +188,7 @@ private:
 
     struct Zap
     {
-        std::array<double, 6> phases {};
+        SquareCluster cluster;
         double mainEnv = 0.0, pingEnv = 0.0, clickEnv = 0.0, gain = 0.0;
         Biquad brightBandPass, brightHighPass, pingBandPass;
     } zap;

@@ -241,8 +241,10 @@ void BM_BandMeters(benchmark::State& state)
 }
 BENCHMARK(BM_BandMeters);
 
-// The drum section with every lane hitting each sixteenth at 126 bpm (range 0: rumble off/on).
-void BM_Drums(benchmark::State& state)
+// The drum section with every lane hitting each sixteenth at 126 bpm (range 0: rumble off/on);
+// BM_DrumsExactMath renders the same with libm's tanh and sin, the tests' reference.
+template <bool exactMath>
+void drumsBench(benchmark::State& state)
 {
     Drums d;
     d.prepare(sr);
@@ -267,13 +269,19 @@ void BM_Drums(benchmark::State& state)
                 q.push({ nextStep, 0.9, static_cast<double>(step), lane });
             nextStep += step;
         }
-        d.render(s, 0.0, q, t, block, ch);
+        if constexpr (exactMath)
+            d.renderExactMath(s, 0.0, q, t, block, ch);
+        else
+            d.render(s, 0.0, q, t, block, ch);
         benchmark::DoNotOptimize(scratch.data());
         t += block;
     }
     perSample(state, t);
 }
+void BM_Drums(benchmark::State& state) { drumsBench<false>(state); }
+void BM_DrumsExactMath(benchmark::State& state) { drumsBench<true>(state); }
 BENCHMARK(BM_Drums)->Arg(0)->Arg(1)->ArgName("rumble");
+BENCHMARK(BM_DrumsExactMath)->Arg(0)->Arg(1)->ArgName("rumble");
 
 // The whole block render: range 0 = everything quiet (no notes), 1 = everything on.
 void BM_SynthBlock(benchmark::State& state)
