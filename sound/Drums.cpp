@@ -537,7 +537,7 @@ inline double Drums::shakerSample(double w, double level) noexcept
 // Four lines mixed by a Householder reflection, damped at 900 Hz, fed by the kick and
 // band-limited to the sub range on the way out. Ducked with the rest of the mix.
 template <class Math>
-inline double Drums::rumbleSample(const Setup& b, double kickOut) noexcept
+inline double Drums::rumbleSample(const Setup& b, double kickOut, double duckEnv) noexcept
 {
     space.amount += (b.rumble - space.amount) * rumbleSmooth;
     if (!(space.amount > 0.0001 || space.peak > 0.000001))
@@ -557,13 +557,11 @@ inline double Drums::rumbleSample(const Setup& b, double kickOut) noexcept
     }
     const double o = space.highPass.process(space.lowPass2.process(space.lowPass1.process(0.5 * sum)));
     space.peak = std::max(std::abs(o), 0.9999 * space.peak);
-    return Math::tanh(2.2 * o) * 0.8 * (1.0 - 0.92 * std::min(kick.duckEnv, 1.0)) * space.amount;
+    return Math::tanh(2.2 * o) * 0.8 * (1.0 - 0.92 * std::min(duckEnv, 1.0)) * space.amount;
 }
 
-// The stereo mix and the sends at the master level, then the duck envelope's next step.
-inline Drums::Frame Drums::mixAndDuck(const Setup& b, const Voices& v) noexcept
+inline Drums::Frame Drums::mix(const Setup& b, double L, const Voices& v) noexcept
 {
-    const double L = masterLevel;
     const double centre = L * (v.rumble + 0.9 * v.rim + v.kick + v.snare);
     Frame f;
     f.left = centre + L * (v.zap + v.tom + 0.85 * v.hats + 0.7 * v.shaker);
@@ -571,7 +569,11 @@ inline Drums::Frame Drums::mixAndDuck(const Setup& b, const Voices& v) noexcept
     const double hatGroup = v.shaker + v.hats + 0.5 * v.zap;
     f.spaceSend = L * b.send * (0.5 * v.rim + v.snare + 0.6 * v.tom);
     f.hatSend = L * b.hatSend * hatGroup;
+    return f;
+}
 
+inline void Drums::stepDuck() noexcept
+{
     if (kick.duckAttack)
     {
         kick.duckEnv += (kick.duckTarget - kick.duckEnv) * duckAttackSmooth;
@@ -582,11 +584,8 @@ inline Drums::Frame Drums::mixAndDuck(const Setup& b, const Voices& v) noexcept
     {
         kick.duckEnv *= kick.duckDecay;
     }
-    f.duck = 1.0 + b.duckDepth * kick.duckEnv;
-    return f;
 }
 
-// Forced inline: left to itself GCC makes this a call per sample, which costs about 1% of the drums.
 template <class Math>
 [[gnu::always_inline]] inline Drums::Frame Drums::renderFrame(const Setup& b, const LaneLevels& level) noexcept
 {
@@ -600,8 +599,11 @@ template <class Math>
     v.tom = tomSample<Math>(b, n.white, level[laneTom]);
     v.zap = zapSample(b, n, level[laneZap]);
     v.shaker = shakerSample(n.white, level[laneShaker]);
-    v.rumble = rumbleSample<Math>(b, v.kick);
-    return mixAndDuck(b, v);
+    v.rumble = rumbleSample<Math>(b, v.kick, kick.duckEnv);
+    Frame f = mix(b, masterLevel, v);
+    stepDuck();
+    f.duck = 1.0 + b.duckDepth * kick.duckEnv;
+    return f;
 }
 
 int Drums::render(const mod::BeatSettings& s, double energy, mod::BeatTriggers& triggers, int64_t startTime,
@@ -634,6 +636,12 @@ int Drums::renderWith(const mod::BeatSettings& s, double energy, mod::BeatTrigge
 
     const Setup b = blockSetup(s, energy);
     const bool checkFinite = !staysFinite(b, s, triggers);
+    if (s.on && !checkFinite)
+    {
+        // Neither the idle point nor a reset can fall inside this block.
+        renderLanes<Math>(b, s.level, triggers, startTime, numFrames, channels);
+        return numFrames;
+    }
     // The earliest pending hit, so that the queue is scanned only when one falls due.
     int64_t nextDue = INT64_MAX;
     for (int k = 0; k < triggers.count; ++k)
@@ -672,5 +680,144 @@ int Drums::renderWith(const mod::BeatSettings& s, double energy, mod::BeatTrigge
         outHat[i] = static_cast<float>(f.hatSend);
     }
     return numFrames;
+}
+template <class Math>
+void Drums::renderLanes(const Setup& b, const LaneLevels& level, mod::BeatTriggers& triggers, int64_t startTime,
+                        int numFrames, float* const* channels) noexcept
+{
+    // The hits in the order the sample-by-sample render applies them: at the first frame at or
+    // after their time, all those due by then in one pass over the queue.
+    numDueHits = 0;
+    int64_t nextDue = INT64_MAX;
+    for (int k = 0; k < triggers.count; ++k)
+        nextDue = std::min(nextDue, triggers.items[static_cast<std::size_t>(k)].time);
+    const int64_t end = startTime + numFrames;
+    while (nextDue < end)
+    {
+        const int64_t t = std::max(nextDue, startTime);
+        nextDue = INT64_MAX;
+        for (int k = 0; k < triggers.count;)
+        {
+            const mod::BeatTrigger& hit = triggers.items[static_cast<std::size_t>(k)];
+            if (hit.time <= t)
+            {
+                dueHits[static_cast<std::size_t>(numDueHits++)] = { static_cast<int>(t - startTime), hit };
+                triggers.removeAt(k);
+            }
+            else
+            {
+                nextDue = std::min(nextDue, hit.time);
+                ++k;
+            }
+        }
+    }
+
+    int nextHit = 0;
+    for (int c0 = 0; c0 < numFrames; c0 += chunkFrames)
+    {
+        const int m = std::min(chunkFrames, numFrames - c0);
+        renderChunk<Math>(b, level, c0, m, nextHit);
+        for (int i = 0; i < m; ++i)
+        {
+            const auto k = static_cast<std::size_t>(i);
+            Voices v;
+            v.kick = chunk.kick[k];
+            v.hats = chunk.hats[k];
+            v.rim = chunk.rim[k];
+            v.snare = chunk.snare[k];
+            v.tom = chunk.tom[k];
+            v.zap = chunk.zap[k];
+            v.shaker = chunk.shaker[k];
+            v.rumble = chunk.rumble[k];
+            const Frame f = mix(b, chunk.master[k], v);
+            const int j = c0 + i;
+            channels[channelLeft][j] = static_cast<float>(f.left);
+            channels[channelRight][j] = static_cast<float>(f.right);
+            channels[channelDuck][j] = static_cast<float>(chunk.duckGain[k]);
+            channels[channelSpaceSend][j] = static_cast<float>(f.spaceSend);
+            channels[channelHatSend][j] = static_cast<float>(f.hatSend);
+        }
+    }
+}
+
+template <class Run>
+inline void Drums::forStretches(int laneA, int laneB, int chunkStart, int frames, int firstHit, Run&& run) noexcept
+{
+    int from = 0;
+    for (int e = firstHit; e < numDueHits; ++e)
+    {
+        const TimedHit& due = dueHits[static_cast<std::size_t>(e)];
+        const int f = due.frame - chunkStart;
+        if (f >= frames)
+            break;
+        if (due.hit.lane != laneA && due.hit.lane != laneB)
+            continue;
+        if (f > from)
+            run(from, f);
+        from = f;
+        applyHit(due.hit);
+    }
+    run(from, frames);
+}
+
+template <class Math>
+void Drums::renderChunk(const Setup& b, const LaneLevels& level, int chunkStart, int frames, int& nextHit) noexcept
+{
+    Chunk& c = chunk;
+    for (int i = 0; i < frames; ++i)
+    {
+        const auto k = static_cast<std::size_t>(i);
+        masterLevel += (b.masterTarget - masterLevel) * masterSmooth;
+        c.master[k] = masterLevel;
+        const Noise n = nextNoise();
+        c.white[k] = n.white;
+        c.highPassed[k] = n.highPassed;
+    }
+    const int first = nextHit;
+    forStretches(laneKick, laneKick, chunkStart, frames, first, [&](int from, int to) {
+        for (int i = from; i < to; ++i)
+        {
+            const auto k = static_cast<std::size_t>(i);
+            c.kick[k] = kickSample<Math>(b, c.highPassed[k]);
+            c.duckEnv[k] = kick.duckEnv;
+            stepDuck();
+            c.duckGain[k] = 1.0 + b.duckDepth * kick.duckEnv;
+        }
+    });
+    forStretches(laneHat, laneOpen, chunkStart, frames, first, [&](int from, int to) {
+        for (int i = from; i < to; ++i)
+            c.hats[static_cast<std::size_t>(i)] = hatsSample(level);
+    });
+    forStretches(laneRim, laneRim, chunkStart, frames, first, [&](int from, int to) {
+        for (int i = from; i < to; ++i)
+            c.rim[static_cast<std::size_t>(i)] = rimSample<Math>(b, c.highPassed[static_cast<std::size_t>(i)], level[laneRim]);
+    });
+    forStretches(laneSnare, laneSnare, chunkStart, frames, first, [&](int from, int to) {
+        for (int i = from; i < to; ++i)
+            c.snare[static_cast<std::size_t>(i)] = snareSample<Math>(b, c.white[static_cast<std::size_t>(i)], level[laneSnare]);
+    });
+    forStretches(laneTom, laneTom, chunkStart, frames, first, [&](int from, int to) {
+        for (int i = from; i < to; ++i)
+            c.tom[static_cast<std::size_t>(i)] = tomSample<Math>(b, c.white[static_cast<std::size_t>(i)], level[laneTom]);
+    });
+    forStretches(laneZap, laneZap, chunkStart, frames, first, [&](int from, int to) {
+        for (int i = from; i < to; ++i)
+        {
+            const auto k = static_cast<std::size_t>(i);
+            c.zap[k] = zapSample(b, Noise { c.white[k], c.highPassed[k] }, level[laneZap]);
+        }
+    });
+    forStretches(laneShaker, laneShaker, chunkStart, frames, first, [&](int from, int to) {
+        for (int i = from; i < to; ++i)
+            c.shaker[static_cast<std::size_t>(i)] = shakerSample(c.white[static_cast<std::size_t>(i)], level[laneShaker]);
+    });
+    for (int i = 0; i < frames; ++i)
+    {
+        const auto k = static_cast<std::size_t>(i);
+        c.rumble[k] = rumbleSample<Math>(b, c.kick[k], c.duckEnv[k]);
+    }
+    // Hits of other lane numbers are applied by nobody, as in the sample-by-sample render.
+    while (nextHit < numDueHits && dueHits[static_cast<std::size_t>(nextHit)].frame < chunkStart + frames)
+        ++nextHit;
 }
 } // namespace talvek::dsp

@@ -107,8 +107,24 @@ private:
     double zapSample(const Setup& b, const Noise& n, double level) noexcept;
     double shakerSample(double w, double level) noexcept;
     template <class Math>
-    double rumbleSample(const Setup& b, double kickOut) noexcept;
-    Frame mixAndDuck(const Setup& b, const Voices& v) noexcept;
+    double rumbleSample(const Setup& b, double kickOut, double duckEnv) noexcept;
+    // The stereo mix and the sends of one sample at master level L (the duck left at 1).
+    static Frame mix(const Setup& b, double L, const Voices& v) noexcept;
+    void stepDuck() noexcept; // the kick's duck envelope, once a sample after the voices
+
+    // A block in which no state can turn non-finite and the drums stay on, lane by lane: each
+    // voice over a stretch of frames at a time, then the mix. The voices of one sample share
+    // only the noise, the master level and the kick's signal and duck into the space, so the
+    // result is the same as rendering all of them sample by sample.
+    template <class Math>
+    void renderLanes(const Setup& b, const LaneLevels& level, mod::BeatTriggers& triggers, int64_t startTime,
+                     int numFrames, float* const* channels) noexcept;
+    template <class Math>
+    void renderChunk(const Setup& b, const LaneLevels& level, int chunkStart, int frames, int& nextHit) noexcept;
+    // Runs run(from, to) over the chunk's frames between the hits of the lanes a and b, applying
+    // each hit before its frame.
+    template <class Run>
+    void forStretches(int laneA, int laneB, int chunkStart, int frames, int firstHit, Run&& run) noexcept;
 
     void applyHit(const mod::BeatTrigger& hit) noexcept;
     void computeSnareDecay(double snareDecay) noexcept;
@@ -118,6 +134,22 @@ private:
     // can be left out.
     bool staysFinite(const Setup& b, const mod::BeatSettings& s, const mod::BeatTriggers& triggers) const noexcept;
     bool isQuiet() const noexcept; // every envelope and the space's tail below the idle levels
+
+    // The hits of a lane-by-lane block in the order they are applied, with their frame.
+    struct TimedHit
+    {
+        int frame = 0;
+        mod::BeatTrigger hit;
+    };
+    std::array<TimedHit, mod::BeatTriggers::capacity> dueHits {};
+    int numDueHits = 0;
+    // One chunk of a lane-by-lane block: the shared signals and each voice's output.
+    static constexpr int chunkFrames = 256;
+    struct Chunk
+    {
+        std::array<double, chunkFrames> white {}, highPassed {}, master {}, kick {}, duckEnv {}, duckGain {};
+        std::array<double, chunkFrames> hats {}, rim {}, snare {}, tom {}, zap {}, shaker {}, rumble {};
+    } chunk;
 
     double sr = 44100.0;
     bool prepared = false;

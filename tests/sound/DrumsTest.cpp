@@ -564,3 +564,28 @@ TEST(Drums, CheapTanhAndSineStayWithinAHundredDecibelsOfLibm)
     }
     std::printf("largest residual: %.1f dB of the channel's peak\n", 20.0 * std::log10(std::max(worst, 1e-30)));
 }
+
+TEST(Drums, BusyBarsRenderTheSameInEveryBlockSize)
+{
+    // Blocks shorter and longer than the lane-by-lane render's chunk, hits across their edges;
+    // the blocks of 37 are also one of the recorded renders above.
+    for (const bool exactMath : { false, true })
+    {
+        std::array<std::vector<float>, Drums::numChannels> first;
+        for (const int block : { 37, 256, 1000, 8192 })
+        {
+            DrumRig rig;
+            rig.exactMath = exactMath;
+            for (double& l : rig.settings.level)
+                l = 0.8;
+            rig.settings.rumble = 0.7;
+            rig.settings.boom = 0.6;
+            everyLaneEverySixteenth(rig, 1.0);
+            rig.run(1.2, block);
+            if (block == 37)
+                first = rig.out;
+            else
+                EXPECT_EQ(rig.out, first) << "block " << block << (exactMath ? " (libm)" : "");
+        }
+    }
+}
