@@ -127,6 +127,55 @@ inline double Drums::SquareCluster::next() noexcept
     return sum / 6.0;
 }
 
+// One square's next phase and value when it is not on a plain stretch: the wrap and the edge
+// corrections, and the stretch it enters.
+[[gnu::noinline]] Drums::SquareCluster::Step Drums::SquareCluster::edgeStep(std::size_t i, double p) noexcept
+{
+    if (p >= 1.0)
+        p -= 1.0;
+    const double v = blepSquare(p, dt[i]);
+    if (p >= highFrom[i] && p <= highTo[i])
+    {
+        plainUntil[i] = highTo[i];
+        plainValue[i] = 1.0;
+    }
+    else if (p >= lowFrom[i] && p <= lowTo[i])
+    {
+        plainUntil[i] = lowTo[i];
+        plainValue[i] = -1.0;
+    }
+    else
+    {
+        plainUntil[i] = -1.0;
+        plainValue[i] = 0.0;
+    }
+    return { p, v };
+}
+
+void Drums::SquareCluster::render(double* out, int n) noexcept
+{
+    std::array<double, 6> p = phases; // in registers through the loop
+    for (int k = 0; k < n; ++k)
+    {
+        double sum = 0.0;
+        for (std::size_t i = 0; i < 6; ++i)
+        {
+            p[i] += dt[i];
+            double v = plainValue[i];
+            if (!(p[i] <= plainUntil[i])) [[unlikely]]
+            {
+                const Step e = edgeStep(i, p[i]);
+                p[i] = e.phase;
+                v = e.value;
+            }
+            sum += v;
+        }
+        out[k] = sum / 6.0;
+    }
+    phases = p;
+    plainSum = plainValue[0] + plainValue[1] + plainValue[2] + plainValue[3] + plainValue[4] + plainValue[5];
+}
+
 double tomBaseHz(double rootHz) noexcept
 {
     double f = std::isfinite(rootHz) && rootHz > 20.0 ? rootHz : 20.0;
@@ -172,6 +221,7 @@ void Drums::prepare(double sampleRate)
     shakerAttackSmooth = smoothingCoef(0.006, sr);
     shakerDecay = decayFactor(0.055, sr);
     spaceDampCoef = std::exp(-twoPi * 900.0 / sr);
+    spaceDampIn = 1.0 - spaceDampCoef;
     rumbleSmooth = smoothingCoef(0.03, sr);
 
     hats.cluster.prepare(hatHz, sr);
@@ -195,6 +245,7 @@ void Drums::prepare(double sampleRate)
         const auto n = std::max<std::size_t>(1, static_cast<std::size_t>(std::floor(sr * spaceSeconds[i])));
         if (space.lines[i].size() != n)
             space.lines[i].assign(n, 0.0);
+        space.lineLength[i] = static_cast<int>(n);
     }
 
     // The cached snare factors belong to the previous rate.
@@ -549,10 +600,9 @@ inline double Drums::rumbleSample(const Setup& b, double kickOut, double duckEnv
     for (std::size_t k = 0; k < 4; ++k)
     {
         const double v = (y[k] - 0.5 * sum) * spaceGains[k];
-        space.damp[k] = v * (1.0 - spaceDampCoef) + space.damp[k] * spaceDampCoef;
-        auto& line = space.lines[k];
-        line[static_cast<std::size_t>(space.positions[k])] = space.amount * kickOut + space.damp[k];
-        if (++space.positions[k] >= static_cast<int>(line.size()))
+        space.damp[k] = v * spaceDampIn + space.damp[k] * spaceDampCoef;
+        space.lines[k][static_cast<std::size_t>(space.positions[k])] = space.amount * kickOut + space.damp[k];
+        if (++space.positions[k] >= space.lineLength[k])
             space.positions[k] = 0;
     }
     const double o = space.highPass.process(space.lowPass2.process(space.lowPass1.process(0.5 * sum)));
@@ -760,6 +810,56 @@ inline void Drums::forStretches(int laneA, int laneB, int chunkStart, int frames
     run(from, frames);
 }
 
+// hatsSample over the chunk's frames from..to: the envelopes first (the hats sound while either
+// is audible), then the cluster square by square, then the filters.
+void Drums::hatsStretch(int from, int to, const LaneLevels& level) noexcept
+{
+    Chunk& c = chunk;
+    const double openFactor = hats.lastClosed ? chokeDecay : openDecay; // lastClosed changes only at a hit
+    int end = from;
+    while (end < to && (hats.closedEnv > audible || hats.openEnv > audible))
+    {
+        hats.closedEnv *= closedDecay;
+        hats.openEnv *= openFactor;
+        c.envA[static_cast<std::size_t>(end++)]
+            = hats.openEnv * hats.openGain * level[laneOpen] + hats.closedEnv * hats.closedGain * level[laneHat];
+    }
+    hats.cluster.render(c.hats.data() + from, end - from);
+    for (int i = from; i < end; ++i)
+    {
+        const auto k = static_cast<std::size_t>(i);
+        const double filtered = hats.highPass2.process(hats.highPass1.process(hats.bandPass.process(c.hats[k])));
+        c.hats[k] = filtered * c.envA[k] * 1.6;
+    }
+    std::fill(c.hats.data() + end, c.hats.data() + to, 0.0);
+}
+
+// zapSample over the chunk's frames from..to, in the same three passes as hatsStretch.
+void Drums::zapStretch(const Setup& b, int from, int to, double level) noexcept
+{
+    Chunk& c = chunk;
+    int end = from;
+    while (end < to && zap.mainEnv > audible)
+    {
+        const auto k = static_cast<std::size_t>(end++);
+        c.envA[k] = zap.mainEnv *= b.zapMainDecay;
+        c.envB[k] = zap.pingEnv *= b.zapPingDecay;
+        c.envC[k] = zap.clickEnv *= zapClickDecay;
+    }
+    zap.cluster.render(c.zap.data() + from, end - from);
+    for (int i = from; i < end; ++i)
+    {
+        const auto k = static_cast<std::size_t>(i);
+        const double q = c.zap[k];
+        const double bright = zap.brightHighPass.process(zap.brightBandPass.process(q + 0.15 * c.white[k]));
+        const double ping = zap.pingBandPass.process(q);
+        c.zap[k] = (ping * c.envB[k] * b.pingWeight * 0.9 + c.envA[k] * bright * b.brightWeight * 1.4
+                    + c.envC[k] * c.highPassed[k] * 0.12)
+            * zap.gain * level;
+    }
+    std::fill(c.zap.data() + end, c.zap.data() + to, 0.0);
+}
+
 template <class Math>
 void Drums::renderChunk(const Setup& b, const LaneLevels& level, int chunkStart, int frames, int& nextHit) noexcept
 {
@@ -784,10 +884,7 @@ void Drums::renderChunk(const Setup& b, const LaneLevels& level, int chunkStart,
             c.duckGain[k] = 1.0 + b.duckDepth * kick.duckEnv;
         }
     });
-    forStretches(laneHat, laneOpen, chunkStart, frames, first, [&](int from, int to) {
-        for (int i = from; i < to; ++i)
-            c.hats[static_cast<std::size_t>(i)] = hatsSample(level);
-    });
+    forStretches(laneHat, laneOpen, chunkStart, frames, first, [&](int from, int to) { hatsStretch(from, to, level); });
     forStretches(laneRim, laneRim, chunkStart, frames, first, [&](int from, int to) {
         for (int i = from; i < to; ++i)
             c.rim[static_cast<std::size_t>(i)] = rimSample<Math>(b, c.highPassed[static_cast<std::size_t>(i)], level[laneRim]);
@@ -800,13 +897,8 @@ void Drums::renderChunk(const Setup& b, const LaneLevels& level, int chunkStart,
         for (int i = from; i < to; ++i)
             c.tom[static_cast<std::size_t>(i)] = tomSample<Math>(b, c.white[static_cast<std::size_t>(i)], level[laneTom]);
     });
-    forStretches(laneZap, laneZap, chunkStart, frames, first, [&](int from, int to) {
-        for (int i = from; i < to; ++i)
-        {
-            const auto k = static_cast<std::size_t>(i);
-            c.zap[k] = zapSample(b, Noise { c.white[k], c.highPassed[k] }, level[laneZap]);
-        }
-    });
+    forStretches(laneZap, laneZap, chunkStart, frames, first,
+                 [&](int from, int to) { zapStretch(b, from, to, level[laneZap]); });
     forStretches(laneShaker, laneShaker, chunkStart, frames, first, [&](int from, int to) {
         for (int i = from; i < to; ++i)
             c.shaker[static_cast<std::size_t>(i)] = shakerSample(c.white[static_cast<std::size_t>(i)], level[laneShaker]);

@@ -149,7 +149,10 @@ private:
     {
         std::array<double, chunkFrames> white {}, highPassed {}, master {}, kick {}, duckEnv {}, duckGain {};
         std::array<double, chunkFrames> hats {}, rim {}, snare {}, tom {}, zap {}, shaker {}, rumble {};
+        std::array<double, chunkFrames> envA {}, envB {}, envC {}; // a voice's envelopes, frame by frame
     } chunk;
+    void hatsStretch(int from, int to, const LaneLevels& level) noexcept;
+    void zapStretch(const Setup& b, int from, int to, double level) noexcept;
 
     double sr = 44100.0;
     bool prepared = false;
@@ -162,7 +165,7 @@ private:
     double rimDecay1 = 0.0, rimDecay2 = 0.0, rimNoiseDecay = 0.0;
     double snarePitchDecay = 0.0, tomPitchDecay = 0.0, zapClickDecay = 0.0;
     double shakerAttackSmooth = 0.0, shakerDecay = 0.0;
-    double spaceDampCoef = 0.0, rumbleSmooth = 0.0;
+    double spaceDampCoef = 0.0, spaceDampIn = 1.0, rumbleSmooth = 0.0; // spaceDampIn = 1 - spaceDampCoef
 
     // Shared.
     XorShift32 noise {};
@@ -189,6 +192,13 @@ private:
         void prepare(const std::array<double, 6>& hz, double sampleRate) noexcept;
         void reset(const std::array<double, 6>& initialPhases) noexcept;
         double next() noexcept;
+        // The next n values into out: the same values as n calls of next.
+        void render(double* out, int n) noexcept;
+        struct Step
+        {
+            double phase, value;
+        };
+        Step edgeStep(std::size_t i, double p) noexcept;
     };
 
     struct Hats
@@ -234,6 +244,7 @@ private:
     struct Space
     {
         std::array<std::vector<double>, 4> lines;
+        std::array<int, 4> lineLength {}; // of lines, set with them
         std::array<int, 4> positions {};
         std::array<double, 4> damp {};
         Biquad lowPass1, lowPass2, highPass;
