@@ -885,23 +885,33 @@ void Drums::renderChunk(const Setup& b, const LaneLevels& level, int chunkStart,
         }
     });
     forStretches(laneHat, laneOpen, chunkStart, frames, first, [&](int from, int to) { hatsStretch(from, to, level); });
+    // These voices leave their state alone while they are silent, and only a hit wakes them, so
+    // the rest of a stretch after they fall silent is zeros.
     forStretches(laneRim, laneRim, chunkStart, frames, first, [&](int from, int to) {
-        for (int i = from; i < to; ++i)
+        int i = from;
+        for (; i < to && rim.env1 > audible; ++i)
             c.rim[static_cast<std::size_t>(i)] = rimSample<Math>(b, c.highPassed[static_cast<std::size_t>(i)], level[laneRim]);
+        std::fill(c.rim.data() + i, c.rim.data() + to, 0.0);
     });
     forStretches(laneSnare, laneSnare, chunkStart, frames, first, [&](int from, int to) {
-        for (int i = from; i < to; ++i)
+        int i = from;
+        for (; i < to && snare.noiseEnv > audible; ++i)
             c.snare[static_cast<std::size_t>(i)] = snareSample<Math>(b, c.white[static_cast<std::size_t>(i)], level[laneSnare]);
+        std::fill(c.snare.data() + i, c.snare.data() + to, 0.0);
     });
     forStretches(laneTom, laneTom, chunkStart, frames, first, [&](int from, int to) {
-        for (int i = from; i < to; ++i)
+        int i = from;
+        for (; i < to && tom.ampEnv > audible; ++i)
             c.tom[static_cast<std::size_t>(i)] = tomSample<Math>(b, c.white[static_cast<std::size_t>(i)], level[laneTom]);
+        std::fill(c.tom.data() + i, c.tom.data() + to, 0.0);
     });
     forStretches(laneZap, laneZap, chunkStart, frames, first,
                  [&](int from, int to) { zapStretch(b, from, to, level[laneZap]); });
     forStretches(laneShaker, laneShaker, chunkStart, frames, first, [&](int from, int to) {
-        for (int i = from; i < to; ++i)
+        int i = from;
+        for (; i < to && (shaker.decayEnv > audible || shaker.soundEnv > audible); ++i)
             c.shaker[static_cast<std::size_t>(i)] = shakerSample(c.white[static_cast<std::size_t>(i)], level[laneShaker]);
+        std::fill(c.shaker.data() + i, c.shaker.data() + to, 0.0);
     });
     for (int i = 0; i < frames; ++i)
     {
