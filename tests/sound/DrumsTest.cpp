@@ -589,3 +589,46 @@ TEST(Drums, BusyBarsRenderTheSameInEveryBlockSize)
         }
     }
 }
+
+TEST(Drums, LaneByLaneAndSampleBySampleRendersAgree)
+{
+    // A block renders lane by lane only when every input is moderate; a huge level on a lane
+    // that never plays sends the same hits down the sample-by-sample render instead. Hits due
+    // before the block starts, several on one frame, on both hats at once and on a lane number
+    // no voice has must come out the same either way.
+    auto render = [](bool sampleBySample) {
+        DrumRig rig;
+        for (double& l : rig.settings.level)
+            l = 0.9;
+        rig.settings.level[laneShaker] = sampleBySample ? 1e7 : 0.9;
+        rig.settings.rumble = 0.5;
+        std::vector<float> scratch(static_cast<size_t>(Drums::numChannels * 300));
+        float* ch[Drums::numChannels];
+        for (int c = 0; c < Drums::numChannels; ++c)
+            ch[c] = scratch.data() + c * 300;
+        std::vector<float> out;
+        int64_t t = 0;
+        for (int block = 0; block < 40; ++block)
+        {
+            const int lane = block % (numBeatLanes - 1); // never the shaker
+            if (block % 3 == 0)
+            {
+                rig.triggers.push({ t - 50, 0.7, 4000.0, lane }); // late: due at the block's start
+                rig.triggers.push({ t + 10, 0.5, 4000.0, laneHat });
+                rig.triggers.push({ t + 10, 0.9, 4000.0, laneOpen });
+                rig.triggers.push({ t + 10, 1.0, 4000.0, lane });
+                rig.triggers.push({ t + 299, 0.8, 4000.0, 11 });
+                rig.triggers.push({ t + 400, 0.6, 4000.0, laneKick }); // in the next block
+            }
+            const int done = rig.drums.render(rig.settings, 0.2, rig.triggers, t, 300, ch);
+            EXPECT_EQ(done, 300);
+            for (int c = 0; c < Drums::numChannels; ++c)
+                out.insert(out.end(), ch[c], ch[c] + 300);
+            t += 300;
+        }
+        return out;
+    };
+    const auto lanes = render(false), samples = render(true);
+    EXPECT_GT(peakAbs(lanes, 0, lanes.size()), 0.1);
+    EXPECT_EQ(lanes, samples);
+}
