@@ -810,6 +810,56 @@ inline void Drums::forStretches(int laneA, int laneB, int chunkStart, int frames
     run(from, frames);
 }
 
+// rumbleSample over the chunk, with the space's state in locals the compiler can keep in
+// registers (the lines' storage cannot alias them).
+template <class Math>
+void Drums::rumbleStretch(const Setup& b, int frames) noexcept
+{
+    Chunk& c = chunk;
+    double amount = space.amount, peak = space.peak;
+    std::array<double, 4> damp = space.damp;
+    std::array<int, 4> pos = space.positions;
+    const std::array<int, 4> length = space.lineLength;
+    std::array<double*, 4> line {};
+    for (std::size_t k = 0; k < 4; ++k)
+        line[k] = space.lines[k].data();
+    Biquad lowPass1 = space.lowPass1, lowPass2 = space.lowPass2, highPass = space.highPass;
+    const double target = b.rumble, smooth = rumbleSmooth, dampIn = spaceDampIn, dampCoef = spaceDampCoef;
+    for (int i = 0; i < frames; ++i)
+    {
+        const auto j = static_cast<std::size_t>(i);
+        amount += (target - amount) * smooth;
+        if (!(amount > 0.0001 || peak > 0.000001))
+        {
+            c.rumble[j] = 0.0;
+            continue;
+        }
+        double y[4];
+        for (std::size_t k = 0; k < 4; ++k)
+            y[k] = line[k][pos[k]];
+        const double sum = y[0] + y[1] + y[2] + y[3];
+        const double in = amount * c.kick[j];
+        for (std::size_t k = 0; k < 4; ++k)
+        {
+            const double v = (y[k] - 0.5 * sum) * spaceGains[k];
+            damp[k] = v * dampIn + damp[k] * dampCoef;
+            line[k][pos[k]] = in + damp[k];
+            if (++pos[k] >= length[k])
+                pos[k] = 0;
+        }
+        const double o = highPass.process(lowPass2.process(lowPass1.process(0.5 * sum)));
+        peak = std::max(std::abs(o), 0.9999 * peak);
+        c.rumble[j] = Math::tanh(2.2 * o) * 0.8 * (1.0 - 0.92 * std::min(c.duckEnv[j], 1.0)) * amount;
+    }
+    space.amount = amount;
+    space.peak = peak;
+    space.damp = damp;
+    space.positions = pos;
+    space.lowPass1 = lowPass1;
+    space.lowPass2 = lowPass2;
+    space.highPass = highPass;
+}
+
 // hatsSample over the chunk's frames from..to: the envelopes first (the hats sound while either
 // is audible), then the cluster square by square, then the filters.
 void Drums::hatsStretch(int from, int to, const LaneLevels& level) noexcept
@@ -913,11 +963,7 @@ void Drums::renderChunk(const Setup& b, const LaneLevels& level, int chunkStart,
             c.shaker[static_cast<std::size_t>(i)] = shakerSample(c.white[static_cast<std::size_t>(i)], level[laneShaker]);
         std::fill(c.shaker.data() + i, c.shaker.data() + to, 0.0);
     });
-    for (int i = 0; i < frames; ++i)
-    {
-        const auto k = static_cast<std::size_t>(i);
-        c.rumble[k] = rumbleSample<Math>(b, c.kick[k], c.duckEnv[k]);
-    }
+    rumbleStretch<Math>(b, frames);
     // Hits of other lane numbers are applied by nobody, as in the sample-by-sample render.
     while (nextHit < numDueHits && dueHits[static_cast<std::size_t>(nextHit)].frame < chunkStart + frames)
         ++nextHit;

@@ -152,6 +152,8 @@ private:
         std::array<double, chunkFrames> envA {}, envB {}, envC {}; // a voice's envelopes, frame by frame
     } chunk;
     void hatsStretch(int from, int to, const LaneLevels& level) noexcept;
+    template <class Math>
+    void rumbleStretch(const Setup& b, int frames) noexcept;
     void zapStretch(const Setup& b, int from, int to, double level) noexcept;
 
     double sr = 44100.0;
