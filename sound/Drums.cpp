@@ -488,22 +488,22 @@ inline Drums::Noise Drums::nextNoise() noexcept
 }
 
 template <class Math>
-inline double Drums::kickSample(const Setup& b, double h) noexcept
+inline double Drums::kickSample(Kick& k, const Setup& b, double h) noexcept
 {
-    kick.phase = wrap01(kick.phase + b.kickHz * (1.0 + b.sweepDepth * kick.pitchEnv) * b.invSr);
-    kick.pitchEnv *= kickPitchDecay;
-    kick.ampEnv *= b.kickAmpDecay;
-    kick.clickEnv *= kickClickDecay;
-    kick.attackPos = std::min(kick.attackPos + b.attackStep, 1.0);
-    const double amp = kick.ampEnv * kick.attackPos + (1.0 - kick.attackPos) * kick.fadeFrom;
-    kick.boomEnv *= b.boomDecay;
-    kick.boomAmount += (kick.boomEnv * b.boomTarget - kick.boomAmount) * boomSmooth;
-    if (!std::isfinite(kick.boomAmount))
-        kick.boomEnv = kick.boomAmount = 0.0;
-    if (!(amp > audible || kick.boomAmount > audible || kick.clickEnv > audible))
+    k.phase = wrap01(k.phase + b.kickHz * (1.0 + b.sweepDepth * k.pitchEnv) * b.invSr);
+    k.pitchEnv *= kickPitchDecay;
+    k.ampEnv *= b.kickAmpDecay;
+    k.clickEnv *= kickClickDecay;
+    k.attackPos = std::min(k.attackPos + b.attackStep, 1.0);
+    const double amp = k.ampEnv * k.attackPos + (1.0 - k.attackPos) * k.fadeFrom;
+    k.boomEnv *= b.boomDecay;
+    k.boomAmount += (k.boomEnv * b.boomTarget - k.boomAmount) * boomSmooth;
+    if (!std::isfinite(k.boomAmount))
+        k.boomEnv = k.boomAmount = 0.0;
+    if (!(amp > audible || k.boomAmount > audible || k.clickEnv > audible))
         return 0.0;
-    const double x = kick.clickEnv * h * 0.5 * b.clickAmount + Math::sinTurns(kick.phase) * (kick.boomAmount + amp);
-    return Math::tanh(x * b.drive) * b.normaliser * kick.gain * 0.9;
+    const double x = k.clickEnv * h * 0.5 * b.clickAmount + Math::sinTurns(k.phase) * (k.boomAmount + amp);
+    return Math::tanh(x * b.drive) * b.normaliser * k.gain * 0.9;
 }
 
 // One metallic source, two envelopes; a closed hat chokes the open one.
@@ -622,17 +622,17 @@ inline Drums::Frame Drums::mix(const Setup& b, double L, const Voices& v) noexce
     return f;
 }
 
-inline void Drums::stepDuck() noexcept
+inline void Drums::stepDuck(Kick& k) noexcept
 {
-    if (kick.duckAttack)
+    if (k.duckAttack)
     {
-        kick.duckEnv += (kick.duckTarget - kick.duckEnv) * duckAttackSmooth;
-        if (kick.duckEnv >= kick.duckTarget - 0.001)
-            kick.duckAttack = false;
+        k.duckEnv += (k.duckTarget - k.duckEnv) * duckAttackSmooth;
+        if (k.duckEnv >= k.duckTarget - 0.001)
+            k.duckAttack = false;
     }
     else
     {
-        kick.duckEnv *= kick.duckDecay;
+        k.duckEnv *= k.duckDecay;
     }
 }
 
@@ -642,7 +642,7 @@ template <class Math>
     masterLevel += (b.masterTarget - masterLevel) * masterSmooth;
     const Noise n = nextNoise();
     Voices v;
-    v.kick = kickSample<Math>(b, n.highPassed);
+    v.kick = kickSample<Math>(kick, b, n.highPassed);
     v.hats = hatsSample(level);
     v.rim = rimSample<Math>(b, n.highPassed, level[laneRim]);
     v.snare = snareSample<Math>(b, n.white, level[laneSnare]);
@@ -651,7 +651,7 @@ template <class Math>
     v.shaker = shakerSample(n.white, level[laneShaker]);
     v.rumble = rumbleSample<Math>(b, v.kick, kick.duckEnv);
     Frame f = mix(b, masterLevel, v);
-    stepDuck();
+    stepDuck(kick);
     f.duck = 1.0 + b.duckDepth * kick.duckEnv;
     return f;
 }
@@ -924,15 +924,18 @@ void Drums::renderChunk(const Setup& b, const LaneLevels& level, int chunkStart,
         c.highPassed[k] = n.highPassed;
     }
     const int first = nextHit;
+    // The kick's state in a copy the compiler can keep in registers; back before the next hit.
     forStretches(laneKick, laneKick, chunkStart, frames, first, [&](int from, int to) {
+        Kick k = kick;
         for (int i = from; i < to; ++i)
         {
-            const auto k = static_cast<std::size_t>(i);
-            c.kick[k] = kickSample<Math>(b, c.highPassed[k]);
-            c.duckEnv[k] = kick.duckEnv;
-            stepDuck();
-            c.duckGain[k] = 1.0 + b.duckDepth * kick.duckEnv;
+            const auto j = static_cast<std::size_t>(i);
+            c.kick[j] = kickSample<Math>(k, b, c.highPassed[j]);
+            c.duckEnv[j] = k.duckEnv;
+            stepDuck(k);
+            c.duckGain[j] = 1.0 + b.duckDepth * k.duckEnv;
         }
+        kick = k;
     });
     forStretches(laneHat, laneOpen, chunkStart, frames, first, [&](int from, int to) { hatsStretch(from, to, level); });
     // These voices leave their state alone while they are silent, and only a hit wakes them, so

@@ -66,6 +66,7 @@ public:
 
 private:
     struct Setup; // per-block values from the settings
+    struct Kick; // the kick's state, below
     using LaneLevels = std::array<double, numBeatLanes>;
 
     // White noise w and its 2 kHz high-passed copy h, shared by the voices of one sample.
@@ -96,7 +97,7 @@ private:
     Frame renderFrame(const Setup& b, const LaneLevels& level) noexcept;
     Noise nextNoise() noexcept;
     template <class Math>
-    double kickSample(const Setup& b, double h) noexcept;
+    double kickSample(Kick& k, const Setup& b, double h) noexcept;
     double hatsSample(const LaneLevels& level) noexcept;
     template <class Math>
     double rimSample(const Setup& b, double h, double level) noexcept;
@@ -110,7 +111,7 @@ private:
     double rumbleSample(const Setup& b, double kickOut, double duckEnv) noexcept;
     // The stereo mix and the sends of one sample at master level L (the duck left at 1).
     static Frame mix(const Setup& b, double L, const Voices& v) noexcept;
-    void stepDuck() noexcept; // the kick's duck envelope, once a sample after the voices
+    void stepDuck(Kick& k) noexcept; // the kick's duck envelope, once a sample after the voices
 
     // A block in which no state can turn non-finite and the drums stay on, lane by lane: each
     // voice over a stretch of frames at a time, then the mix. The voices of one sample share
