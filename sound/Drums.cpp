@@ -943,19 +943,28 @@ void Drums::renderChunk(const Setup& b, const LaneLevels& level, int chunkStart,
     forStretches(laneRim, laneRim, chunkStart, frames, first, [&](int from, int to) {
         int i = from;
         for (; i < to && rim.env1 > audible; ++i)
-            c.rim[static_cast<std::size_t>(i)] = rimSample<Math>(b, c.highPassed[static_cast<std::size_t>(i)], level[laneRim]);
+        {
+            const auto j = static_cast<std::size_t>(i);
+            c.rim[j] = rimSample<Math>(b, c.highPassed[j], level[laneRim]);
+        }
         std::fill(c.rim.data() + i, c.rim.data() + to, 0.0);
     });
     forStretches(laneSnare, laneSnare, chunkStart, frames, first, [&](int from, int to) {
         int i = from;
         for (; i < to && snare.noiseEnv > audible; ++i)
-            c.snare[static_cast<std::size_t>(i)] = snareSample<Math>(b, c.white[static_cast<std::size_t>(i)], level[laneSnare]);
+        {
+            const auto j = static_cast<std::size_t>(i);
+            c.snare[j] = snareSample<Math>(b, c.white[j], level[laneSnare]);
+        }
         std::fill(c.snare.data() + i, c.snare.data() + to, 0.0);
     });
     forStretches(laneTom, laneTom, chunkStart, frames, first, [&](int from, int to) {
         int i = from;
         for (; i < to && tom.ampEnv > audible; ++i)
-            c.tom[static_cast<std::size_t>(i)] = tomSample<Math>(b, c.white[static_cast<std::size_t>(i)], level[laneTom]);
+        {
+            const auto j = static_cast<std::size_t>(i);
+            c.tom[j] = tomSample<Math>(b, c.white[j], level[laneTom]);
+        }
         std::fill(c.tom.data() + i, c.tom.data() + to, 0.0);
     });
     forStretches(laneZap, laneZap, chunkStart, frames, first,
@@ -963,7 +972,10 @@ void Drums::renderChunk(const Setup& b, const LaneLevels& level, int chunkStart,
     forStretches(laneShaker, laneShaker, chunkStart, frames, first, [&](int from, int to) {
         int i = from;
         for (; i < to && (shaker.decayEnv > audible || shaker.soundEnv > audible); ++i)
-            c.shaker[static_cast<std::size_t>(i)] = shakerSample(c.white[static_cast<std::size_t>(i)], level[laneShaker]);
+        {
+            const auto j = static_cast<std::size_t>(i);
+            c.shaker[j] = shakerSample(c.white[j], level[laneShaker]);
+        }
         std::fill(c.shaker.data() + i, c.shaker.data() + to, 0.0);
     });
     rumbleStretch<Math>(b, frames);
