@@ -1,5 +1,8 @@
 #include "sound/Sub.h"
 
+#include "sound/FastMath.h"
+
+
 namespace talvek::dsp
 {
 void Sub::prepare(double sr) noexcept
@@ -20,7 +23,9 @@ void Sub::clear() noexcept
         s.active = false;
         s.filter.reset();
     }
+    activeMask = 0;
     toneLowpass = 0.0;
+    resting = true;
 }
 
 void Sub::start(int64_t time, int64_t lengthSamples, double frequencyHz, double decaySeconds,
@@ -39,11 +44,15 @@ void Sub::start(int64_t time, int64_t lengthSamples, double frequencyHz, double 
     }
     Slot& s = slots[chosen];
     s.active = true;
+    activeMask |= 1u << chosen;
     s.saw = saw;
     s.start = time;
     s.length = std::max<int64_t>(lengthSamples, 0);
     s.phase = 0.0;
     s.increment = std::isfinite(frequencyHz) ? std::max(frequencyHz, 0.0) / sampleRate : 0.0;
+    s.turnCos = std::cos(twoPi * s.increment);
+    s.turnSin = std::sin(twoPi * s.increment);
+    resting = false;
     // A new note starts from full level with its own decay, filter envelope and clean filter.
     s.releaseLevel = -1.0;
     s.env = 1.0;
@@ -53,12 +62,38 @@ void Sub::start(int64_t time, int64_t lengthSamples, double frequencyHz, double 
     s.filter.reset();
 }
 
-double Sub::render(int64_t t) noexcept
+// sin and cos of the oscillator d + 1 samples into the note, from its phase: fastSinTurns
+// takes the phase unreduced.
+void Sub::resync(Slot& s, int64_t d) noexcept
+{
+    const double phase = static_cast<double>(d + 1) * s.increment;
+    s.sine = fastSinTurns(phase);
+    s.cosine = fastSinTurns(phase + 0.25);
+}
+
+// The filtered, shaped saw of one slot at level a (sine and cos of its phase already turned).
+double Sub::sawSample(Slot& s, double a) noexcept
+{
+    advancePhase(s.phase, s.increment);
+    s.filterEnv *= s.filterEnvDecay;
+    s.filter.setCoefficients(subSawCutoffHz(tone, s.filterEnv), 0.7142857142857143, sampleRate);
+    const double lp = s.filter.process(blepSaw(s.phase, s.increment));
+    if (!std::isfinite(lp + s.filter.ic1 + s.filter.ic2))
+    {
+        s.filter.reset();
+        return 0.0;
+    }
+    return 1.8 * a * fastTanh((0.55 * s.sine + 0.75 * lp) * 1.4);
+}
+
+double Sub::renderSounding(int64_t t) noexcept
 {
     double sineSum = 0.0, sawSum = 0.0;
-    for (Slot& s : slots)
+    Slot* slot = slots;
+    for (unsigned m = activeMask; m != 0; m >>= 1, ++slot)
     {
-        if (!s.active || t < s.start)
+        Slot& s = *slot;
+        if ((m & 1u) == 0 || t < s.start)
             continue;
         const int64_t d = t - s.start;
         double a;
@@ -75,6 +110,7 @@ double Sub::render(int64_t t) noexcept
             if (a < 0.0001)
             {
                 s.active = false;
+                activeMask &= ~(1u << (slot - slots));
                 continue;
             }
         }
@@ -84,25 +120,28 @@ double Sub::render(int64_t t) noexcept
             a = 0.5 * s.env;
         }
 
-        advancePhase(s.phase, s.increment);
-        const double w = twoPi * s.phase;
-        if (!s.saw)
+        if ((d & (resyncPeriod - 1)) == 0) // d >= 0
+            resync(s, d);
+        else
         {
-            sineSum += a * (std::sin(w) + 0.25 * std::sin(2.0 * w));
-            continue;
+            const double sn = s.sine, cs = s.cosine;
+            s.sine = sn * s.turnCos + cs * s.turnSin;
+            s.cosine = cs * s.turnCos - sn * s.turnSin;
         }
-        s.filterEnv *= s.filterEnvDecay;
-        s.filter.setCoefficients(subSawCutoffHz(tone, s.filterEnv), 0.7142857142857143, sampleRate);
-        const double lp = s.filter.process(blepSaw(s.phase, s.increment));
-        if (!std::isfinite(lp + s.filter.ic1 + s.filter.ic2))
-        {
-            s.filter.reset();
-            continue;
-        }
-        sawSum += 1.8 * a * std::tanh((0.55 * std::sin(w) + 0.75 * lp) * 1.4);
+        if (s.saw)
+            sawSum += sawSample(s, a);
+        else
+            sineSum += a * (s.sine * (1.0 + 0.5 * s.cosine)); // sin w + 0.25 sin 2w, as 2 sin w cos w
     }
 
-    tone += (toneTarget - tone) * toneSmoothing;
+    if (tone != toneTarget)
+    {
+        tone += (toneTarget - tone) * toneSmoothing;
+        // The glide's tail below 1e-9 would go on for seconds of steps nobody hears (and keep
+        // the sub from resting): it ends here.
+        if (std::abs(toneTarget - tone) < 1e-9)
+            tone = toneTarget;
+    }
     if (tone >= 0.0001)
     {
         const double k = subToneDrive(tone);
@@ -113,9 +152,10 @@ double Sub::render(int64_t t) noexcept
             toneCoef = 1.0 - std::exp(-twoPi * subToneLowpassHz(tone) / sampleRate);
             toneShapeGain = 0.6 / std::tanh(0.6 * k);
         }
-        const double y = std::tanh(sineSum * k) * toneShapeGain;
+        const double y = fastTanh(sineSum * k) * toneShapeGain;
         toneLowpass += (y - toneLowpass) * toneCoef;
-        if (!std::isfinite(toneLowpass))
+        // With nothing left sounding, the low-pass tail ends once it is far below hearing.
+        if (!std::isfinite(toneLowpass) || (activeMask == 0 && std::abs(toneLowpass) < 1e-12))
             toneLowpass = 0.0;
         sineSum = toneLowpass * tone + sineSum * (1.0 - tone);
     }
@@ -123,8 +163,10 @@ double Sub::render(int64_t t) noexcept
     {
         toneLowpass = 0.0;
     }
-    const double out = sineSum + sawSum;
-    return std::isfinite(out) ? out : 0.0;
+    resting = activeMask == 0 && toneLowpass == 0.0;
+    // Finite by construction: bounded levels and sines, and the saw's filter and the tone
+    // low-pass are reset when they fail.
+    return sineSum + sawSum;
 }
 
 int Sub::activeCount() const noexcept

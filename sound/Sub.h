@@ -20,8 +20,13 @@ public:
         bool saw = false;
         int64_t start = 0;
         int64_t length = 0;   // samples before the release
-        double phase = 0.0;
+        double phase = 0.0;     // the saw's, in cycles
         double increment = 0.0; // cycles per sample
+        // sin and cos of the oscillator's phase, turned on by one sample's step (turnCos,
+        // turnSin) and set again from the phase every resyncPeriod samples, so that rounding
+        // never builds up.
+        double sine = 0.0, cosine = 1.0;
+        double turnCos = 1.0, turnSin = 0.0;
         double releaseLevel = -1.0; // -1 until the release begins
         double env = 1.0, envDecay = 1.0;
         double filterEnv = 1.0, filterEnvDecay = 1.0;
@@ -47,11 +52,28 @@ public:
     void start(int64_t time, int64_t lengthSamples, double frequencyHz, double decaySeconds,
                double filterSeconds, bool saw) noexcept;
 
-    // The sub signal at sample t, before the sub level.
-    double render(int64_t t) noexcept;
+    // The sub signal at sample t, before the sub level. With no slot active, the tone stage's
+    // low-pass at 0 and the tone settled, the result is 0 and nothing moves: that is checked
+    // inline, before any work.
+    double render(int64_t t) noexcept
+    {
+        if (resting && tone == toneTarget)
+            return 0.0;
+        return renderSounding(t);
+    }
 
     void clear() noexcept;
     int activeCount() const noexcept;
+
+    static constexpr int64_t resyncPeriod = 1024; // a power of two
+
+private:
+    double renderSounding(int64_t t) noexcept;
+    double sawSample(Slot& s, double a) noexcept;
+    void resync(Slot& s, int64_t d) noexcept;
+
+    unsigned activeMask = 0; // bit i: slots[i].active
+    bool resting = true;     // no slot active and the tone low-pass at 0
 };
 
 // Curves of the sub's tone knob (0..1).

@@ -201,6 +201,24 @@ void BM_Ensemble(benchmark::State& state)
 }
 BENCHMARK(BM_Ensemble);
 
+// The ensemble on a silent chord bus once its line has emptied: what it costs between chords.
+void BM_EnsembleResting(benchmark::State& state)
+{
+    Ensemble e;
+    e.prepare(sr);
+    int64_t n = 0;
+    for (auto _ : state)
+    {
+        double acc = 0.0;
+        for (int i = 0; i < block; ++i)
+            acc += e.process(0.0, 1.0).wetLeft;
+        benchmark::DoNotOptimize(acc);
+        n += block;
+    }
+    perSample(state, n);
+}
+BENCHMARK(BM_EnsembleResting);
+
 void BM_Master(benchmark::State& state)
 {
     Master m;

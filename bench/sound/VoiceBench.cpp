@@ -127,4 +127,23 @@ void BM_Sub(benchmark::State& state)
     perSample(state, t);
 }
 BENCHMARK(BM_Sub)->ArgName("saw")->Arg(0)->Arg(1);
+
+// The sub with no note: what it costs between notes (tone 0.5, settled).
+void BM_SubResting(benchmark::State& state)
+{
+    Sub s;
+    s.toneTarget = 0.5;
+    s.prepare(sr);
+    int64_t t = 0;
+    for (auto _ : state)
+    {
+        double acc = 0.0;
+        for (int i = 0; i < block; ++i)
+            acc += s.render(t + i);
+        benchmark::DoNotOptimize(acc);
+        t += block;
+    }
+    perSample(state, t);
+}
+BENCHMARK(BM_SubResting);
 } // namespace
