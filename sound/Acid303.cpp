@@ -37,6 +37,7 @@ void Acid303::prepare(double sr) noexcept
 void Acid303::reset() noexcept
 {
     eventCount = 0;
+    resting = false;
     phase = 0.0;
     pitch = targetPitch = 110.0;
     gliding = false;
@@ -146,30 +147,25 @@ inline void Acid303::applyDueEvents(int64_t now) noexcept
     }
 }
 
-// The glide still moves while silent, so a slide after silence lands where expected. The filter
-// is cleared, so the next note starts from a clean state.
+// The filter is cleared, so the next note starts from a clean state.
 inline void Acid303::restSilent() noexcept
 {
     amp = 0.0;
     clearFilterState();
     oscHp = prevOsc = 0.0;
     glide();
+    resting = true;
 }
 
-inline void Acid303::glide() noexcept
+// A new random drift target every 64 samples, approached with the 0.4 s smoothing. Without
+// warmth the factor is 1 (the drift still moves, so that it is where it was when warmth comes).
+inline double Acid303::nextDriftFactor(const WarmthCurves& wc) noexcept
 {
-    if (gliding)
-        pitch += (targetPitch - pitch) * glideCoef;
-}
-
-// A new random drift target every 64 samples, approached with the 0.4 s smoothing.
-inline double Acid303::nextDriftFactor(double w) noexcept
-{
-    if (sampleCounter % 64 == 0)
+    if ((sampleCounter & 63) == 0) // the counter only counts up from 0
         driftTarget = driftRandom.nextBipolar();
     ++sampleCounter;
     drift += (driftTarget - drift) * driftCoef;
-    return acidDriftFactor(drift, w);
+    return wc.w > 0.0 ? acidDriftFactor(drift, wc.w) : 1.0;
 }
 
 inline void Acid303::advanceEnvelopes() noexcept
@@ -183,32 +179,61 @@ inline void Acid303::advanceEnvelopes() noexcept
 }
 
 // The note's cutoff moved by the accent and filter envelopes, held inside the filter's range.
+// fastExp2 is within 1e-8 relative (2e-5 cent) of exp2.
 inline double Acid303::modulatedCutoffHz() const noexcept
 {
-    const double fc = cutoffHz * std::exp2(acidSweepOctaves(envmod, filterEnv, accentDepth, accentSmooth));
+    const double fc = cutoffHz * fastExp2(acidSweepOctaves(envmod, filterEnv, accentDepth, accentSmooth));
     // Written so that a non-finite cutoff (a bad note) lands on the lower limit.
     return fc > maxCutoffHz ? maxCutoffHz : (fc >= minCutoffHz ? fc : minCutoffHz);
 }
 
-// g = 2 pi fc / (2 sr); r the resonance 0..0.995. The "303" model uses the diode-ladder fit of
-// the integrator step b and the feedback k.
-inline Acid303::FilterCoefficients Acid303::filterCoefficients(double g, double r) const noexcept
+inline const Acid303::ResonanceCurves& Acid303::resonanceCurves() noexcept
+{
+    const uint64_t bits = std::bit_cast<uint64_t>(reso);
+    if (!resonance.made || bits != resonance.knobBits || sampleRate != resonance.rate)
+    {
+        ResonanceCurves& c = resonance;
+        c.made = true;
+        c.knobBits = bits;
+        c.rate = sampleRate;
+        const double r = acidResonance(reso);
+        c.r = r;
+        // The two sub-steps are averaged, at 1.5 x, and resonance takes level away: made up here.
+        c.level = 0.5 * 1.5 * (1.0 + 0.9 * r);
+        const double sr2 = 2.0 * sampleRate;
+        c.perSubStep = 1.0 / sr2;
+        // g = 2 pi fc / (2 sr); the "303" fit takes x = g / (2 pi sqrt 2) = fc / (2 sr sqrt 2).
+        c.toDiodeX = 1.0 / (sr2 * std::sqrt(2.0));
+        // 2 ((k / 17 - 1) r + 1) (1 + r) = k x 2 r (1 + r) / 17 + 2 (1 - r) (1 + r)
+        c.diodeGainPerK = 2.0 * r * (1.0 + r) / 17.0;
+        c.diodeGain = 2.0 * (1.0 - r) * (1.0 + r);
+        c.toLadderExponent = -twoPi / sr2 / std::log(2.0);
+        c.ladderFeedback = 3.9 * r;
+        c.ladderGain = (0.3 * c.ladderFeedback + 1.0) * 0.8 / (1.0 + 0.9 * r);
+    }
+    return resonance;
+}
+
+// fc the cutoff in Hz. The "303" model uses the diode-ladder fit of the integrator step b and
+// the feedback k; the "Ladder" model's one-pole step is 1 - exp(-g), as a power of two within
+// 1e-8 relative of exp.
+inline Acid303::FilterCoefficients Acid303::filterCoefficients(double fc, const ResonanceCurves& rc) const noexcept
 {
     FilterCoefficients c;
     c.ladder = filterMode == 1;
     if (c.ladder)
     {
-        c.step = 1.0 - std::exp(-g);
-        c.feedback = 3.9 * r;
-        c.outGain = (0.3 * c.feedback + 1.0) * 0.8 / (1.0 + 0.9 * r);
+        c.step = 1.0 - fastExp2(fc * rc.toLadderExponent);
+        c.feedback = rc.ladderFeedback;
+        c.outGain = rc.ladderGain * rc.level;
         return c;
     }
-    const double x = g / (twoPi * std::sqrt(2.0));
+    const double x = fc * rc.toDiodeX;
     c.step = (0.00045522346 + 6.1922189 * x) / (1.0 + 12.358354 * x + 4.4156345 * x * x);
     const double k = ((((((x + 7198.6997) * x - 5837.7917) * x - 476.47308) * x + 614.95611) * x + 213.87126) * x
                       + 16.998792);
-    c.feedback = k * r;
-    c.outGain = 2.0 * ((k / 17.0 - 1.0) * r + 1.0) * (1.0 + r);
+    c.feedback = k * rc.r;
+    c.outGain = (k * rc.diodeGainPerK + rc.diodeGain) * rc.level;
     return c;
 }
 
@@ -224,9 +249,9 @@ inline const Acid303::WarmthCurves& Acid303::warmthCurves() noexcept
         c.w = acidWarmth(warm);
         c.level2 = acidSecondLevel(c.w);
         c.detune = acidDetuneFactor(c.w);
-        c.norm2 = 1.0 + 0.6 * c.level2;
+        c.invNorm2 = 1.0 / (1.0 + 0.6 * c.level2);
         c.drive = acidSaturationDrive(c.w);
-        c.satNorm = std::tanh(c.drive);
+        c.invSatNorm = 1.0 / std::tanh(c.drive);
         c.lowpassCoef = acidWarmLowpassCoef(c.w, sampleRate);
     }
     return warmth;
@@ -240,13 +265,14 @@ inline Acid303::Oscillators Acid303::oscillators(double f, const WarmthCurves& w
     o.f = f;
     o.level2 = wc.level2;
     o.f2 = f * wc.detune;
-    o.norm2 = wc.norm2;
+    o.invNorm2 = wc.invNorm2;
     o.drive = wc.drive;
-    o.satNorm = wc.satNorm;
+    o.invSatNorm = wc.invSatNorm;
     return o;
 }
 
-// Advances the oscillators by one sub-step; returns their mix, saturated with warmth.
+// Advances the oscillators by one sub-step; returns their mix, saturated with warmth (a rational
+// tanh, within 4e-6 relative of tanh: below -107 dB).
 inline double Acid303::oscillatorSample(const Oscillators& o, double w) noexcept
 {
     advancePhase(phase, o.f);
@@ -257,7 +283,7 @@ inline double Acid303::oscillatorSample(const Oscillators& o, double w) noexcept
         if (o.level2 > 0.0)
         {
             advancePhase(phase2, o.f2);
-            s = (0.8 * o.level2 * blepSquare(phase2, o.f2) + s) / o.norm2;
+            s = (0.8 * o.level2 * blepSquare(phase2, o.f2) + s) * o.invNorm2;
         }
     }
     else
@@ -266,18 +292,20 @@ inline double Acid303::oscillatorSample(const Oscillators& o, double w) noexcept
         if (o.level2 > 0.0)
         {
             advancePhase(phase2, o.f2);
-            s = (blepSaw(phase2, o.f2) * o.level2 + s) / o.norm2;
+            s = (blepSaw(phase2, o.f2) * o.level2 + s) * o.invNorm2;
         }
     }
     if (w > 0.0)
-        s = std::tanh(s * o.drive) / o.satNorm;
+        s = fastTanh(s * o.drive) * o.invSatNorm;
     return s;
 }
 
+// The saturation in the feedback loops is the rational tanh too: the "303" loop feeds it y4
+// (small: within 1e-15 relative of tanh there, rounding only), the "Ladder" the whole input.
 inline void Acid303::ladderStep(const FilterCoefficients& c) noexcept
 {
     const double a = c.step;
-    const double u = std::tanh(0.9 * oscHp - c.feedback * y4);
+    const double u = fastTanh(0.9 * oscHp - c.feedback * y4);
     y1 += (u - y1) * a;
     y2 += (y1 - y2) * a;
     y3 += (y2 - y3) * a;
@@ -288,7 +316,7 @@ inline void Acid303::ladderStep(const FilterCoefficients& c) noexcept
 inline void Acid303::diodeStep(const FilterCoefficients& c) noexcept
 {
     const double b = c.step;
-    const double v = std::tanh(y4) * c.feedback;
+    const double v = fastTanh(y4) * c.feedback;
     fbOut = (fbOut + v - fbIn) * feedbackHighpass;
     fbIn = v;
     y1 += 2.0 * b * (0.6 * oscHp - fbOut - y1 + y2);
@@ -307,13 +335,12 @@ inline double Acid303::subStep(const Oscillators& o, const FilterCoefficients& c
         ladderStep(c);
     else
         diodeStep(c);
-    return c.outGain * y4;
+    return y4;
 }
 
-// The amplitude, the resonance's level make-up and the warm low-pass.
-inline double Acid303::levelAndWarmLowpass(double sum, double r, const WarmthCurves& wc) noexcept
+// The warm low-pass (none without warmth).
+inline double Acid303::warmLowpass(double n, const WarmthCurves& wc) noexcept
 {
-    const double n = amp * (sum * 0.5) * 1.5 * (1.0 + 0.9 * r);
     if (!(wc.w > 0.0))
     {
         lowpassState = n;
@@ -347,7 +374,7 @@ inline void Acid303::recoverFromNonFinite() noexcept
     }
 }
 
-float Acid303::tick(int64_t now) noexcept
+float Acid303::tickAwake(int64_t now) noexcept
 {
     applyDueEvents(now);
     if (isSilent())
@@ -355,28 +382,28 @@ float Acid303::tick(int64_t now) noexcept
         restSilent();
         return 0.0f;
     }
+    resting = false;
     glide();
     const WarmthCurves& wc = warmthCurves();
+    const ResonanceCurves& rc = resonanceCurves();
     const double w = wc.w;
-    const double driftFactor = nextDriftFactor(w);
+    const double driftFactor = nextDriftFactor(wc);
     advanceEnvelopes();
 
     // The oscillators and the filter run at 2 sr.
-    const double sr2 = 2.0 * sampleRate;
-    const double r = acidResonance(reso);
-    const FilterCoefficients c = filterCoefficients(twoPi * modulatedCutoffHz() / sr2, r);
-    const Oscillators o = oscillators(pitch * driftFactor / sr2, wc);
+    const FilterCoefficients c = filterCoefficients(modulatedCutoffHz(), rc);
+    const Oscillators o = oscillators(pitch * driftFactor * rc.perSubStep, wc);
     // Two sub-steps, written out rather than looped: straight code is cheaper here.
-    double sum = 0.0;
-    sum += subStep(o, c, w);
+    double sum = subStep(o, c, w);
     sum += subStep(o, c, w);
 
-    blockDc(levelAndWarmLowpass(sum, r, wc));
+    blockDc(warmLowpass(amp * sum * c.outGain, wc));
     if (!std::isfinite(y1 + y2 + y3 + y4 + fbOut + oscHp + dcOut))
     {
         recoverFromNonFinite(); // this one sample is silent
         return 0.0f;
     }
-    return static_cast<float>(std::tanh(0.9 * dcOut));
+    // The output's soft limit: the rational tanh, within 4e-6 relative.
+    return static_cast<float>(fastTanh(0.9 * dcOut));
 }
 } // namespace talvek::dsp

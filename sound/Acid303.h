@@ -5,6 +5,7 @@
 // oscillator and the filter run at twice the sample rate. Audio thread only.
 
 #include "sound/Dsp.h"
+#include "sound/FastMath.h"
 
 #include <algorithm>
 #include <bit>
@@ -56,8 +57,17 @@ public:
     // Empties the queue and releases the sounding note (it fades with the 6 ms fall).
     void flush() noexcept;
 
-    // One output sample (-1..1) at absolute sample index now, applying every due event.
-    float tick(int64_t now) noexcept;
+    // One output sample (-1..1) at absolute sample index now, applying every due event. A voice
+    // at rest (silent, its state cleared) costs a test or two until its next event falls due.
+    float tick(int64_t now) noexcept
+    {
+        if (resting && !(eventCount > 0 && events[0].time <= now))
+        {
+            glide();
+            return 0.0f;
+        }
+        return tickAwake(now);
+    }
 
     // Released and faded: the amplitude is gone and the output path (low-pass, DC blocker) has
     // settled. The filter is left out of the test on purpose: it is fed by the free-running
@@ -112,13 +122,17 @@ public:
     double lowpassState = 0.0, dcIn = 0.0, dcOut = 0.0;
 
 private:
+    // Silent with its state cleared, and nothing but the glide moves until an event falls due:
+    // every tick would only clear the cleared state again.
+    bool resting = false;
+
     // The filter's coefficients of one sample, for the model in use.
     struct FilterCoefficients
     {
         bool ladder = false;
         double step = 0.0;     // "303": the integrators' step b; "Ladder": the one-poles' a
         double feedback = 0.0; // "303": k x r; "Ladder": q
-        double outGain = 0.0;
+        double outGain = 0.0;  // times the amplitude's level make-up for the resonance
     };
     // The oscillators' increments (cycles per sub-step) and the warmth's shaping of one sample.
     struct Oscillators
@@ -126,8 +140,8 @@ private:
         bool square = false;
         double f = 0.0, f2 = 0.0;   // main and detuned second oscillator
         double level2 = 0.0;        // second oscillator level, 0 = off
-        double norm2 = 1.0;         // brings the sum of both back to the level of one
-        double drive = 1.0, satNorm = 1.0;
+        double invNorm2 = 1.0;      // brings the sum of both back to the level of one
+        double drive = 1.0, invSatNorm = 1.0;
     };
 
     // What the warmth knob sets, worked out again only when the knob (or the rate) moves: it is
@@ -138,26 +152,49 @@ private:
         uint64_t knobBits = 0; // the warm value these were made from, bit for bit
         double rate = 0.0;     // and the sample rate
         double w = 0.0;
-        double level2 = 0.0, detune = 1.0, norm2 = 1.0, drive = 1.0, satNorm = 1.0;
+        double level2 = 0.0, detune = 1.0, invNorm2 = 1.0, drive = 1.0, invSatNorm = 1.0;
         double lowpassCoef = 0.0;
     };
     WarmthCurves warmth {};
     const WarmthCurves& warmthCurves() noexcept;
 
+    // What the resonance knob and the rate set, remade only when either moves (as above).
+    struct ResonanceCurves
+    {
+        bool made = false;
+        uint64_t knobBits = 0;
+        double rate = 0.0;
+        double r = 0.0;
+        double level = 0.0;            // the amplitude's make-up for the resonance, per sub-step
+        double toDiodeX = 0.0;         // cutoff Hz to the diode fit's x = g / (2 pi sqrt 2)
+        double diodeGainPerK = 0.0, diodeGain = 0.0; // "303" out gain = k x perK + gain
+        double toLadderExponent = 0.0; // cutoff Hz to -g log2 e, for exp(-g) as a power of two
+        double ladderFeedback = 0.0, ladderGain = 0.0;
+        double perSubStep = 0.0;       // 1 / (2 sr): Hz to cycles per sub-step
+    };
+    ResonanceCurves resonance {};
+    const ResonanceCurves& resonanceCurves() noexcept;
+
+    float tickAwake(int64_t now) noexcept;
     void applyEvent(const AcidEvent& e) noexcept;
     void applyDueEvents(int64_t now) noexcept;
     void restSilent() noexcept;
-    void glide() noexcept;
-    double nextDriftFactor(double w) noexcept;
+    // The glide still moves while silent, so a slide after silence lands where expected.
+    void glide() noexcept
+    {
+        if (gliding)
+            pitch += (targetPitch - pitch) * glideCoef;
+    }
+    double nextDriftFactor(const WarmthCurves& wc) noexcept;
     void advanceEnvelopes() noexcept;
     double modulatedCutoffHz() const noexcept;
-    FilterCoefficients filterCoefficients(double g, double r) const noexcept;
+    FilterCoefficients filterCoefficients(double fc, const ResonanceCurves& rc) const noexcept;
     Oscillators oscillators(double f, const WarmthCurves& wc) const noexcept;
     double oscillatorSample(const Oscillators& o, double w) noexcept;
     void ladderStep(const FilterCoefficients& c) noexcept;
     void diodeStep(const FilterCoefficients& c) noexcept;
     double subStep(const Oscillators& o, const FilterCoefficients& c, double w) noexcept;
-    double levelAndWarmLowpass(double sum, double r, const WarmthCurves& wc) noexcept;
+    double warmLowpass(double n, const WarmthCurves& wc) noexcept;
     void blockDc(double n) noexcept;
     void recoverFromNonFinite() noexcept;
     void clearFilterState() noexcept;
@@ -187,8 +224,14 @@ inline double acidDriveGain(double drive) noexcept { return 1.0 + 18.0 * clamp01
 // The warmth knob w (0..1) and what it does: pitch drift of up to 6 cents, a second oscillator up
 // to 7 cents sharp at up to half level, saturation, and a low-pass from 16 kHz down to about 3.5 kHz.
 inline double acidWarmth(double warm) noexcept { return std::clamp(warm, 0.0, 1.0); }
-// Pitch factor for a drift value -1..1.
-inline double acidDriftFactor(double drift, double w) noexcept { return std::exp2(drift * w * 6.0 / 1200.0); }
+// Pitch factor for a drift value -1..1: 2^x for |x| <= 6 cents, as e^t with t = x ln 2 by its
+// Taylor polynomial to t^4. Its error, t^5 / 120 with |t| <= 0.0035, stays below 5e-15
+// relative: within rounding of exp2 (tested against it across the range).
+inline double acidDriftFactor(double drift, double w) noexcept
+{
+    const double t = drift * w * (6.0 / 1200.0 * 0.69314718055994531);
+    return (((t * (1.0 / 24.0) + 1.0 / 6.0) * t + 0.5) * t + 1.0) * t + 1.0;
+}
 inline double acidDetuneFactor(double w) noexcept { return std::exp2(7.0 * w / 1200.0); }
 inline double acidSecondLevel(double w) noexcept { return 0.5 * w; }
 inline double acidSaturationDrive(double w) noexcept { return 2.5 * w + 1.0; }
