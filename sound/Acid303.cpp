@@ -31,6 +31,8 @@ void Acid303::prepare(double sr) noexcept
     inputHighpass = std::exp(-twoPi * 40.0 / (2.0 * s));
     outputDcBlock = std::exp(-twoPi * 15.0 / s);
     driftCoef = smoothingCoef(0.4, s);
+    makeWarmthCurves();
+    makeResonanceCurves();
     reset();
 }
 
@@ -38,6 +40,8 @@ void Acid303::reset() noexcept
 {
     eventCount = 0;
     resting = false;
+    spanRestart = true;
+    spanLeft = 0;
     phase = 0.0;
     pitch = targetPitch = 110.0;
     gliding = false;
@@ -105,6 +109,8 @@ void Acid303::flush() noexcept
 
 void Acid303::applyEvent(const AcidEvent& e) noexcept
 {
+    spanRestart = true;
+    spanLeft = 0;
     if (e.kind != 0)
     {
         ampTarget = 0.0;
@@ -168,93 +174,177 @@ inline double Acid303::nextDriftFactor(const WarmthCurves& wc) noexcept
     return wc.w > 0.0 ? acidDriftFactor(drift, wc.w) : 1.0;
 }
 
+// The filter and accent envelopes (what the cutoff follows), for any copy of them.
+inline void Acid303::advanceCutoffEnvelopes(double& fe, double& ae, double& as) const noexcept
+{
+    fe *= filterEnvCoef;
+    ae *= accentHold;
+    as += (ae - as) * (as < ae ? accentRise : accentFall);
+}
+
 inline void Acid303::advanceEnvelopes() noexcept
 {
-    filterEnv *= filterEnvCoef;
-    accentEnv *= accentHold;
-    accentSmooth += (accentEnv - accentSmooth) * (accentSmooth < accentEnv ? accentRise : accentFall);
+    advanceCutoffEnvelopes(filterEnv, accentEnv, accentSmooth);
     if (ampTarget > 0.0)
         ampTarget *= ampHold;
     amp += (ampTarget - amp) * (amp < ampTarget ? ampRise : ampFall);
 }
 
-// The note's cutoff moved by the accent and filter envelopes, held inside the filter's range.
-// fastExp2 is within 1e-8 relative (2e-5 cent) of exp2.
-inline double Acid303::modulatedCutoffHz() const noexcept
+// The cutoff the envelopes fe (filter) and as (accent) give, before its limits.
+inline double Acid303::sweptCutoffHz(double fe, double as) const noexcept
 {
-    const double fc = cutoffHz * fastExp2(acidSweepOctaves(envmod, filterEnv, accentDepth, accentSmooth));
-    // Written so that a non-finite cutoff (a bad note) lands on the lower limit.
-    return fc > maxCutoffHz ? maxCutoffHz : (fc >= minCutoffHz ? fc : minCutoffHz);
+    return cutoffHz * fastExp2(acidSweepOctaves(envmod, fe, accentDepth, as));
+}
+
+// The coefficients for a cutoff fc (held to the filter's range here).
+inline void Acid303::exactCoefficients(double fc, const ResonanceCurves& rc, double& step, double& gain) const noexcept
+{
+    fc = fc > maxCutoffHz ? maxCutoffHz : (fc >= minCutoffHz ? fc : minCutoffHz); // NaN: the lower limit
+    if (filterMode == 1)
+    {
+        step = acidLadderStep(fc * rc.toLadderExponent);
+        gain = 0.0;
+        return;
+    }
+    const double x = fc * rc.toDiodeX;
+    step = acidDiodeStep(x);
+    gain = acidDiodeLoopGain(x);
+}
+
+void Acid303::Parabola::start(double v0, double vMid, double vEnd, int span) noexcept
+{
+    // v(i) = v0 + a i + b i^2 through v(span / 2) = vMid and v(span) = vEnd.
+    const double n = span;
+    const double b = 2.0 * (vEnd - 2.0 * vMid + v0) / (n * n);
+    const double a = (4.0 * vMid - 3.0 * v0 - vEnd) / n;
+    d1 = a + b;
+    d2 = 2.0 * b;
+}
+
+// A new span from this sample: its start is this sample's exact value (the end of the last span,
+// unless an event or a change of model cut that short); its middle and end come from a copy of the
+// envelopes run ahead. A span in which the cutoff meets its limit or the accent envelope turns from
+// rising to falling (a kink, which a parabola would round off) is worked out exactly every sample.
+// Elsewhere the sweep is smooth, and the parabola stays within 0.005 cent of it (tested).
+void Acid303::startSpan(const ResonanceCurves& rc) noexcept
+{
+    const int model = filterMode;
+    const double fc0 = sweptCutoffHz(filterEnv, accentSmooth);
+    if (spanRestart || model != spanModel)
+        exactCoefficients(fc0, rc, filterStep, loopGain);
+    else
+    {
+        filterStep = spanEndStep;
+        loopGain = spanEndGain;
+    }
+    spanRestart = false;
+    spanModel = model;
+    constexpr int half = controlInterval / 2;
+    double fe = filterEnv, ae = accentEnv, as = accentSmooth;
+    const bool rising = as < ae * accentHold;
+    for (int i = 0; i < half; ++i)
+        advanceCutoffEnvelopes(fe, ae, as);
+    const double fcMid = sweptCutoffHz(fe, as);
+    for (int i = half; i < controlInterval - 1; ++i)
+        advanceCutoffEnvelopes(fe, ae, as);
+    const bool turns = rising != (as < ae * accentHold);
+    advanceCutoffEnvelopes(fe, ae, as);
+    const double fcEnd = sweptCutoffHz(fe, as);
+    double midStep, midGain;
+    exactCoefficients(fcMid, rc, midStep, midGain);
+    exactCoefficients(fcEnd, rc, spanEndStep, spanEndGain);
+    // Inside the range all along, or held at one limit all along (the parabola is then flat).
+    const auto inside = [](double f) { return f >= minCutoffHz && f <= maxCutoffHz; };
+    const bool allInside = inside(fc0) && inside(fcMid) && inside(fcEnd);
+    const bool allHigh = fc0 > maxCutoffHz && fcMid > maxCutoffHz && fcEnd > maxCutoffHz;
+    const bool allLow = !(fc0 >= minCutoffHz) && !(fcMid >= minCutoffHz) && !(fcEnd >= minCutoffHz);
+    spanExact = turns || !(allInside || allHigh || allLow);
+    stepRamp.start(filterStep, midStep, spanEndStep, controlInterval);
+    gainRamp.start(loopGain, midGain, spanEndGain, controlInterval);
+    spanLeft = controlInterval - 1;
+}
+
+// This sample's coefficients: the next point of the span, or a new span.
+inline void Acid303::nextCoefficients(const ResonanceCurves& rc) noexcept
+{
+    if (spanLeft > 0 && filterMode == spanModel)
+    {
+        --spanLeft;
+        if (spanExact)
+            exactCoefficients(sweptCutoffHz(filterEnv, accentSmooth), rc, filterStep, loopGain);
+        else
+        {
+            stepRamp.next(filterStep);
+            gainRamp.next(loopGain);
+        }
+        return;
+    }
+    startSpan(rc);
 }
 
 inline const Acid303::ResonanceCurves& Acid303::resonanceCurves() noexcept
 {
-    const uint64_t bits = std::bit_cast<uint64_t>(reso);
-    if (!resonance.made || bits != resonance.knobBits || sampleRate != resonance.rate)
-    {
-        ResonanceCurves& c = resonance;
-        c.made = true;
-        c.knobBits = bits;
-        c.rate = sampleRate;
-        const double r = acidResonance(reso);
-        c.r = r;
-        // The two sub-steps are averaged, at 1.5 x, and resonance takes level away: made up here.
-        c.level = 0.5 * 1.5 * (1.0 + 0.9 * r);
-        const double sr2 = 2.0 * sampleRate;
-        c.perSubStep = 1.0 / sr2;
-        // g = 2 pi fc / (2 sr); the "303" fit takes x = g / (2 pi sqrt 2) = fc / (2 sr sqrt 2).
-        c.toDiodeX = 1.0 / (sr2 * std::sqrt(2.0));
-        // 2 ((k / 17 - 1) r + 1) (1 + r) = k x 2 r (1 + r) / 17 + 2 (1 - r) (1 + r)
-        c.diodeGainPerK = 2.0 * r * (1.0 + r) / 17.0;
-        c.diodeGain = 2.0 * (1.0 - r) * (1.0 + r);
-        c.toLadderExponent = -twoPi / sr2 / std::log(2.0);
-        c.ladderFeedback = 3.9 * r;
-        c.ladderGain = (0.3 * c.ladderFeedback + 1.0) * 0.8 / (1.0 + 0.9 * r);
-    }
+    if (std::bit_cast<uint64_t>(reso) != resonance.knobBits)
+        makeResonanceCurves();
     return resonance;
 }
 
-// fc the cutoff in Hz. The "303" model uses the diode-ladder fit of the integrator step b and
-// the feedback k; the "Ladder" model's one-pole step is 1 - exp(-g), as a power of two within
-// 1e-8 relative of exp.
-inline Acid303::FilterCoefficients Acid303::filterCoefficients(double fc, const ResonanceCurves& rc) const noexcept
+void Acid303::makeResonanceCurves() noexcept
+{
+    ResonanceCurves& c = resonance;
+    c.knobBits = std::bit_cast<uint64_t>(reso);
+    const double r = acidResonance(reso);
+    c.r = r;
+    // The two sub-steps are averaged, at 1.5 x, and resonance takes level away: made up here.
+    c.level = 0.5 * 1.5 * (1.0 + 0.9 * r);
+    const double sr2 = 2.0 * sampleRate;
+    c.perSubStep = 1.0 / sr2;
+    // g = 2 pi fc / (2 sr); the "303" fit takes x = g / (2 pi sqrt 2) = fc / (2 sr sqrt 2).
+    c.toDiodeX = 1.0 / (sr2 * std::sqrt(2.0));
+    // 2 ((k / 17 - 1) r + 1) (1 + r) = k x 2 r (1 + r) / 17 + 2 (1 - r) (1 + r)
+    c.diodeGainPerK = 2.0 * r * (1.0 + r) / 17.0;
+    c.diodeGain = 2.0 * (1.0 - r) * (1.0 + r);
+    c.toLadderExponent = twoPi / sr2 / std::log(2.0);
+    c.ladderFeedback = 3.9 * r;
+    c.ladderGain = (0.3 * c.ladderFeedback + 1.0) * 0.8 / (1.0 + 0.9 * r);
+}
+
+// The ramp's coefficients with the resonance's: the feedback and the output gain follow the
+// resonance knob at once.
+inline Acid303::FilterCoefficients Acid303::filterCoefficients(const ResonanceCurves& rc) const noexcept
 {
     FilterCoefficients c;
     c.ladder = filterMode == 1;
+    c.step = filterStep;
     if (c.ladder)
     {
-        c.step = 1.0 - fastExp2(fc * rc.toLadderExponent);
         c.feedback = rc.ladderFeedback;
         c.outGain = rc.ladderGain * rc.level;
         return c;
     }
-    const double x = fc * rc.toDiodeX;
-    c.step = (0.00045522346 + 6.1922189 * x) / (1.0 + 12.358354 * x + 4.4156345 * x * x);
-    const double k = ((((((x + 7198.6997) * x - 5837.7917) * x - 476.47308) * x + 614.95611) * x + 213.87126) * x
-                      + 16.998792);
-    c.feedback = k * rc.r;
-    c.outGain = (k * rc.diodeGainPerK + rc.diodeGain) * rc.level;
+    c.feedback = loopGain * rc.r;
+    c.outGain = (loopGain * rc.diodeGainPerK + rc.diodeGain) * rc.level;
     return c;
 }
 
 inline const Acid303::WarmthCurves& Acid303::warmthCurves() noexcept
 {
-    const uint64_t bits = std::bit_cast<uint64_t>(warm);
-    if (!warmth.made || bits != warmth.knobBits || sampleRate != warmth.rate)
-    {
-        WarmthCurves& c = warmth;
-        c.made = true;
-        c.knobBits = bits;
-        c.rate = sampleRate;
-        c.w = acidWarmth(warm);
-        c.level2 = acidSecondLevel(c.w);
-        c.detune = acidDetuneFactor(c.w);
-        c.invNorm2 = 1.0 / (1.0 + 0.6 * c.level2);
-        c.drive = acidSaturationDrive(c.w);
-        c.invSatNorm = 1.0 / std::tanh(c.drive);
-        c.lowpassCoef = acidWarmLowpassCoef(c.w, sampleRate);
-    }
+    if (std::bit_cast<uint64_t>(warm) != warmth.knobBits)
+        makeWarmthCurves();
     return warmth;
+}
+
+void Acid303::makeWarmthCurves() noexcept
+{
+    WarmthCurves& c = warmth;
+    c.knobBits = std::bit_cast<uint64_t>(warm);
+    c.w = acidWarmth(warm);
+    c.level2 = acidSecondLevel(c.w);
+    c.detune = acidDetuneFactor(c.w);
+    c.invNorm2 = 1.0 / (1.0 + 0.6 * c.level2);
+    c.drive = acidSaturationDrive(c.w);
+    c.invSatNorm = 1.0 / std::tanh(c.drive);
+    c.lowpassCoef = acidWarmLowpassCoef(c.w, sampleRate);
 }
 
 // f: the main oscillator's increment per sub-step.
@@ -316,7 +406,7 @@ inline void Acid303::ladderStep(const FilterCoefficients& c) noexcept
 inline void Acid303::diodeStep(const FilterCoefficients& c) noexcept
 {
     const double b = c.step;
-    const double v = fastTanh(y4) * c.feedback;
+    const double v = acidTanh(y4) * c.feedback;
     fbOut = (fbOut + v - fbIn) * feedbackHighpass;
     fbIn = v;
     y1 += 2.0 * b * (0.6 * oscHp - fbOut - y1 + y2);
@@ -389,21 +479,23 @@ float Acid303::tickAwake(int64_t now) noexcept
     const double w = wc.w;
     const double driftFactor = nextDriftFactor(wc);
     advanceEnvelopes();
+    nextCoefficients(rc);
 
     // The oscillators and the filter run at 2 sr.
-    const FilterCoefficients c = filterCoefficients(modulatedCutoffHz(), rc);
+    const FilterCoefficients c = filterCoefficients(rc);
     const Oscillators o = oscillators(pitch * driftFactor * rc.perSubStep, wc);
     // Two sub-steps, written out rather than looped: straight code is cheaper here.
     double sum = subStep(o, c, w);
     sum += subStep(o, c, w);
 
     blockDc(warmLowpass(amp * sum * c.outGain, wc));
-    if (!std::isfinite(y1 + y2 + y3 + y4 + fbOut + oscHp + dcOut))
+    // A non-finite y1..y3 or feedback reaches y4 within the sub-step, and y4 the output.
+    if (!std::isfinite(y4 + oscHp + dcOut))
     {
         recoverFromNonFinite(); // this one sample is silent
         return 0.0f;
     }
-    // The output's soft limit: the rational tanh, within 4e-6 relative.
-    return static_cast<float>(fastTanh(0.9 * dcOut));
+    // The output's soft limit.
+    return static_cast<float>(acidTanh(0.9 * dcOut));
 }
 } // namespace talvek::dsp

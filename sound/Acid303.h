@@ -24,6 +24,43 @@ inline double acidCutoffHz(double c, double wobble = 1.0) noexcept
     return std::min(hz * wobble, 9000.0);
 }
 
+// The note's cutoff fc moved by the envelopes' sweep (in octaves), held inside the filter's range
+// [lo, hi]; written so that a non-finite cutoff (a bad note) lands on the lower limit.
+// fastExp2 is within 1e-8 relative (2e-5 cent) of exp2.
+inline double acidSweptCutoffHz(double fc, double octaves, double lo, double hi) noexcept
+{
+    const double swept = fc * fastExp2(octaves);
+    return swept > hi ? hi : (swept >= lo ? swept : lo);
+}
+
+// The "303" filter's diode-ladder fit, at x = g / (2 pi sqrt 2) with g = 2 pi fc / (2 sr): the
+// integrators' step b and the loop gain k (the feedback is k x the resonance).
+inline double acidDiodeStep(double x) noexcept
+{
+    return (0.00045522346 + 6.1922189 * x) / (1.0 + 12.358354 * x + 4.4156345 * x * x);
+}
+inline double acidDiodeLoopGain(double x) noexcept
+{
+    return ((((((x + 7198.6997) * x - 5837.7917) * x - 476.47308) * x + 614.95611) * x + 213.87126) * x + 16.998792);
+}
+// The "Ladder" filter's one-pole step 1 - exp(-g), here for g log2 e as a power of two (within
+// 1e-8 relative of exp; near g = 0, where the step is small, the polynomial is exact to rounding).
+inline double acidLadderStep(double gLog2e) noexcept { return 1.0 - fastExp2(-gLog2e); }
+
+// tanh for the voice's small signals (the "303" feedback, the output): for |x| <= 1.5 the [7/6]
+// Pade approximant (Lambert's continued fraction cut at 7 levels), within 4e-10 relative of tanh
+// there (below -185 dB; 6e-16, rounding only, for |x| <= 0.5); beyond, fastTanh. Cheaper than
+// fastTanh by the shorter polynomials; exactly odd, and continuous at the seam to 1e-9.
+inline double acidTanh(double x) noexcept
+{
+    if (!(std::abs(x) <= 1.5))
+        return fastTanh(x);
+    const double s = x * x;
+    const double num = ((s + 378.0) * s + 17325.0) * s + 135135.0;
+    const double den = ((28.0 * s + 3150.0) * s + 62370.0) * s + 135135.0;
+    return x * num / den;
+}
+
 // One timed entry of the voice's note queue.
 struct AcidEvent
 {
@@ -69,13 +106,15 @@ public:
         return tickAwake(now);
     }
 
-    // Released and faded: the amplitude is gone and the output path (low-pass, DC blocker) has
-    // settled. The filter is left out of the test on purpose: it is fed by the free-running
-    // oscillator ahead of the amplitude, so it only settles by chance.
+    // Released and faded: the amplitude and the output path (low-pass, DC blocker) are below
+    // 3e-5, so that what is left of the tail stays below -80 dB, and the voice comes to rest (on
+    // the sample where that first holds, whatever the block size). The filter is left out of the
+    // test on purpose: it is fed by the free-running oscillator ahead of the amplitude, so it only
+    // settles by chance.
     bool isSilent() const noexcept
     {
-        return amp < 1e-6 && ampTarget <= 0.0 && std::abs(dcOut) < 1e-6
-            && std::abs(lowpassState) < 1e-6;
+        return amp < 3e-5 && ampTarget <= 0.0 && std::abs(dcOut) < 3e-5
+            && std::abs(lowpassState) < 3e-5;
     }
 
     // Settings (written once per block).
@@ -121,10 +160,35 @@ public:
     // Output.
     double lowpassState = 0.0, dcIn = 0.0, dcOut = 0.0;
 
+    // The filter's cutoff-dependent coefficients (the "303" step b and loop gain k, the "Ladder"
+    // step a) in use on this sample. They are worked out exactly every controlInterval samples,
+    // and half way, from copies of the envelopes run ahead, and follow the parabola through
+    // those three in between; an event starts a new span from its own sample.
+    static constexpr int controlInterval = 32;
+    double filterStep = 0.0, loopGain = 0.0;
+
 private:
     // Silent with its state cleared, and nothing but the glide moves until an event falls due:
     // every tick would only clear the cleared state again.
     bool resting = false;
+    // A value along a parabola through three exact values (a span's start, middle and end), by
+    // forward differences: two additions a sample.
+    struct Parabola
+    {
+        double d1 = 0.0, d2 = 0.0;
+        void start(double v0, double vMid, double vEnd, int span) noexcept;
+        void next(double& v) noexcept
+        {
+            v += d1;
+            d1 += d2;
+        }
+    };
+    Parabola stepRamp {}, gainRamp {};
+    int spanLeft = 0;         // samples of the span still to come (0 after an event: start afresh)
+    bool spanRestart = true;  // an event moved the envelopes or the cutoff: start from exact values
+    bool spanExact = false;   // the span holds a kink (the cutoff's limit, the accent's turn): exact
+    int spanModel = -1;       // the filterMode the span was made for
+    double spanEndStep = 0.0, spanEndGain = 0.0; // the exact values where the span ends
 
     // The filter's coefficients of one sample, for the model in use.
     struct FilterCoefficients
@@ -144,36 +208,34 @@ private:
         double drive = 1.0, invSatNorm = 1.0;
     };
 
-    // What the warmth knob sets, worked out again only when the knob (or the rate) moves: it is
-    // written once per block, and its curves cost an exp2, an exp and a tanh each.
+    // What the warmth knob sets, worked out again only when the knob moves (and in prepare, for
+    // the rate): it is written once per block, and its curves cost an exp2, an exp and a tanh.
     struct WarmthCurves
     {
-        bool made = false;
         uint64_t knobBits = 0; // the warm value these were made from, bit for bit
-        double rate = 0.0;     // and the sample rate
         double w = 0.0;
         double level2 = 0.0, detune = 1.0, invNorm2 = 1.0, drive = 1.0, invSatNorm = 1.0;
         double lowpassCoef = 0.0;
     };
     WarmthCurves warmth {};
     const WarmthCurves& warmthCurves() noexcept;
+    void makeWarmthCurves() noexcept;
 
-    // What the resonance knob and the rate set, remade only when either moves (as above).
+    // What the resonance knob and the rate set, remade only when the knob moves (as above).
     struct ResonanceCurves
     {
-        bool made = false;
         uint64_t knobBits = 0;
-        double rate = 0.0;
         double r = 0.0;
         double level = 0.0;            // the amplitude's make-up for the resonance, per sub-step
         double toDiodeX = 0.0;         // cutoff Hz to the diode fit's x = g / (2 pi sqrt 2)
         double diodeGainPerK = 0.0, diodeGain = 0.0; // "303" out gain = k x perK + gain
-        double toLadderExponent = 0.0; // cutoff Hz to -g log2 e, for exp(-g) as a power of two
+        double toLadderExponent = 0.0; // cutoff Hz to g log2 e, for exp(-g) as a power of two
         double ladderFeedback = 0.0, ladderGain = 0.0;
         double perSubStep = 0.0;       // 1 / (2 sr): Hz to cycles per sub-step
     };
     ResonanceCurves resonance {};
     const ResonanceCurves& resonanceCurves() noexcept;
+    void makeResonanceCurves() noexcept;
 
     float tickAwake(int64_t now) noexcept;
     void applyEvent(const AcidEvent& e) noexcept;
@@ -187,8 +249,12 @@ private:
     }
     double nextDriftFactor(const WarmthCurves& wc) noexcept;
     void advanceEnvelopes() noexcept;
-    double modulatedCutoffHz() const noexcept;
-    FilterCoefficients filterCoefficients(double fc, const ResonanceCurves& rc) const noexcept;
+    void advanceCutoffEnvelopes(double& fe, double& ae, double& as) const noexcept;
+    double sweptCutoffHz(double fe, double as) const noexcept;
+    void exactCoefficients(double fc, const ResonanceCurves& rc, double& step, double& gain) const noexcept;
+    void startSpan(const ResonanceCurves& rc) noexcept;
+    void nextCoefficients(const ResonanceCurves& rc) noexcept;
+    FilterCoefficients filterCoefficients(const ResonanceCurves& rc) const noexcept;
     Oscillators oscillators(double f, const WarmthCurves& wc) const noexcept;
     double oscillatorSample(const Oscillators& o, double w) noexcept;
     void ladderStep(const FilterCoefficients& c) noexcept;

@@ -43,6 +43,50 @@ void BM_Acid(benchmark::State& state)
 }
 BENCHMARK(BM_Acid)->ArgNames({ "ladder", "warm" })->Args({ 0, 0 })->Args({ 1, 0 })->Args({ 0, 100 })->Args({ 1, 100 });
 
+// An acid line with gaps: each 1/16 note held for the given share of its step, then released, so
+// the voice spends the rest of the step in its tail and, once that is below -80 dB, at rest.
+void BM_AcidGated(benchmark::State& state)
+{
+    Acid303 v;
+    v.prepare(sr);
+    v.warm = 0.6;
+    const int64_t step = 5760, held = step * state.range(0) / 100;
+    int64_t t = 0;
+    for (auto _ : state)
+    {
+        if (t % step == 0)
+        {
+            v.noteOn(t, 110.0, (t / step) % 3 == 0, false, 700.0);
+            v.noteOff(t + held);
+        }
+        float acc = 0.0f;
+        for (int i = 0; i < block; ++i)
+            acc += v.tick(t + i);
+        benchmark::DoNotOptimize(acc);
+        t += block;
+    }
+    perSample(state, t);
+}
+BENCHMARK(BM_AcidGated)->ArgName("gate%")->Arg(25)->Arg(50);
+
+// A voice with nothing to play: at rest, it should cost next to nothing.
+void BM_AcidAtRest(benchmark::State& state)
+{
+    Acid303 v;
+    v.prepare(sr);
+    int64_t t = 0;
+    for (auto _ : state)
+    {
+        float acc = 0.0f;
+        for (int i = 0; i < block; ++i)
+            acc += v.tick(t + i);
+        benchmark::DoNotOptimize(acc);
+        t += block;
+    }
+    perSample(state, t);
+}
+BENCHMARK(BM_AcidAtRest);
+
 // Eight chord voices of five notes each, all sounding.
 void BM_Chords(benchmark::State& state)
 {

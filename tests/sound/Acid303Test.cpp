@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <limits>
 #include <vector>
 
@@ -275,4 +278,141 @@ TEST(Acid303, RendersAreRepeatable)
         return render(v, 0, 96000);
     };
     EXPECT_EQ(run(), run());
+}
+
+// The filter's coefficients are worked out exactly only every controlInterval samples (and half
+// way) and follow a parabola in between. Against the exact coefficients of every sample's own
+// envelopes, the cutoff they stand for stays within 0.005 cent, through accents, slides, the
+// cutoff's limits and fast envelopes, for both models.
+TEST(Acid303, FilterCoefficientsFollowTheSweepWithinFiveThousandthsOfACent)
+{
+    struct Case
+    {
+        int filterMode;
+        double envmod, accentDepth, decaySeconds;
+    };
+    const Case cases[] = {
+        { 0, 0.55, 0.5, 0.4 }, { 0, 1.0, 1.0, 0.2 }, { 0, 1.0, 0.0, 2.0 }, { 0, 0.2, 1.0, 0.2 },
+        { 1, 0.55, 0.5, 0.4 }, { 1, 1.0, 1.0, 0.2 }, { 1, 1.0, 0.0, 2.0 }, { 1, 0.2, 1.0, 0.2 },
+    };
+    const double sr = 48000.0, sr2 = 2.0 * sr;
+    for (const Case& c : cases)
+    {
+        Acid303 v;
+        v.prepare(sr);
+        v.filterMode = c.filterMode;
+        v.envmod = c.envmod;
+        v.accentDepth = c.accentDepth;
+        v.decaySeconds = c.decaySeconds;
+        // The exact step (and "303" loop gain) at a cutoff, and the cutoff in cents that a step
+        // error stands for (from the step's slope against the cutoff there).
+        auto step = [&](double fc) {
+            return c.filterMode == 1 ? acidLadderStep(twoPi * fc / sr2 / std::log(2.0))
+                                     : acidDiodeStep(fc / (sr2 * std::sqrt(2.0)));
+        };
+        auto gain = [&](double fc) { return acidDiodeLoopGain(fc / (sr2 * std::sqrt(2.0))); };
+        auto cents = [](double got, double want, double wantUp) {
+            // wantUp: the exact value 1 cent higher
+            return (got - want) / (wantUp - want);
+        };
+        const double cent = std::exp2(1.0 / 1200.0);
+        double worstStep = 0.0, worstGain = 0.0;
+        for (int64_t t = 0; t < 96000; ++t)
+        {
+            const int64_t n = t / 3000;
+            // Notes every 1/16 s with cutoffs from below the lower limit to above the upper one.
+            if (t % 3000 == 0)
+                v.noteOn(t, 55.0 * double(1 + n % 3), n % 2 != 0, n % 4 == 3, 20.0 * std::exp2(double(n % 10)));
+            if (t % 3000 == 2000)
+                v.noteOff(t);
+            v.tick(t);
+            if (v.isSilent())
+                continue;
+            const double fc = acidSweptCutoffHz(v.cutoffHz,
+                                                acidSweepOctaves(v.envmod, v.filterEnv, v.accentDepth, v.accentSmooth),
+                                                Acid303::minCutoffHz, Acid303::maxCutoffHz);
+            // At the upper limit a cent higher is held too: measure against a cent lower there.
+            const double other = fc * cent <= Acid303::maxCutoffHz ? fc * cent : fc / cent;
+            worstStep = std::max(worstStep, std::abs(cents(v.filterStep, step(fc), step(other))));
+            if (c.filterMode == 0)
+                worstGain = std::max(worstGain, std::abs(cents(v.loopGain, gain(fc), gain(other))));
+        }
+        EXPECT_LT(worstStep, 5e-3) << "model " << c.filterMode << " env " << c.envmod << " accent " << c.accentDepth;
+        EXPECT_LT(worstGain, 5e-3) << "model " << c.filterMode << " env " << c.envmod << " accent " << c.accentDepth;
+        std::printf("model %d env %.2f accent %.1f decay %.1f: step within %.2e cent, loop gain within %.2e cent\n",
+                    c.filterMode, c.envmod, c.accentDepth, c.decaySeconds, worstStep, worstGain);
+    }
+}
+
+// The voice's own cheap curves against the library functions over the ranges they are used in.
+TEST(Acid303, ItsTanhAndDriftFactorStayWithinTheirStatedErrors)
+{
+    struct Range
+    {
+        double from, to, relative;
+    };
+    // acidTanh: the Pade approximant to 1.5, fastTanh beyond.
+    const Range tanhRanges[] = { { 0.0, 0.5, 1e-15 }, { 0.5, 1.5, 4e-10 }, { 1.5, 12.0, 4e-6 } };
+    for (const Range& r : tanhRanges)
+    {
+        double worst = 0.0;
+        for (double x = r.from; x <= r.to; x += 1e-5)
+            for (double s : { x, -x })
+                if (s != 0.0)
+                    worst = std::max(worst, std::abs(acidTanh(s) / std::tanh(s) - 1.0));
+        EXPECT_LT(worst, r.relative) << "|x| in " << r.from << ".." << r.to;
+        std::printf("acidTanh, |x| in [%g, %g]: within %.2e relative\n", r.from, r.to, worst);
+    }
+    EXPECT_EQ(acidTanh(0.0), 0.0);
+    EXPECT_TRUE(std::signbit(acidTanh(-0.0)));
+    EXPECT_TRUE(std::isnan(acidTanh(std::numeric_limits<double>::quiet_NaN())));
+    EXPECT_LT(std::abs(acidTanh(1.5) - acidTanh(std::nextafter(1.5, 2.0))), 1e-9); // the seam
+
+    // The drift factor: up to 6 cents either way.
+    double worst = 0.0;
+    for (double w : { 0.25, 1.0 })
+        for (double d = -1.0; d <= 1.0; d += 1e-5)
+            worst = std::max(worst, std::abs(acidDriftFactor(d, w) / std::exp2(d * w * 6.0 / 1200.0) - 1.0));
+    EXPECT_LT(worst, 1e-14);
+    std::printf("acidDriftFactor: within %.2e relative\n", worst);
+}
+
+// At rest the voice does nothing but glide: a note after a rest of any length sounds the same,
+// and a released note comes to rest once its tail is below -80 dB, with exact zeros from then on.
+TEST(Acid303, RestsBelowMinus80dBAndWakesTheSameAfterAnyRest)
+{
+    for (int mode : { 0, 1 })
+    {
+        auto noteAfterRest = [&](int64_t restSamples) {
+            Acid303 v;
+            v.prepare(48000.0);
+            v.filterMode = mode;
+            v.warm = 0.6;
+            v.noteOn(0, 110.0, true, false, 800.0);
+            v.noteOff(2400);
+            const int64_t at = 2400 + 9600 + restSamples;
+            v.noteOn(at, 220.0, false, false, 600.0);
+            render(v, 0, static_cast<size_t>(at));
+            EXPECT_TRUE(v.isSilent());
+            return render(v, at, 4800);
+        };
+        const std::vector<float> a = noteAfterRest(0), b = noteAfterRest(12345);
+        EXPECT_EQ(a, b) << "model " << mode;
+        EXPECT_GT(rms(a, 0, 4800), 0.01);
+
+        Acid303 v;
+        v.prepare(48000.0);
+        v.filterMode = mode;
+        v.noteOn(0, 55.0, true, false, 3000.0);
+        v.noteOff(4800);
+        const std::vector<float> y = render(v, 0, 48000);
+        size_t firstZeroRun = 0;
+        for (size_t i = 4800; i < y.size(); ++i)
+            if (y[i] != 0.0f)
+                firstZeroRun = i + 1;
+        ASSERT_LT(firstZeroRun, y.size());
+        EXPECT_LT(std::abs(y[firstZeroRun - 1]), 1e-4f) << "cut above -80 dB";
+        for (size_t i = firstZeroRun; i < y.size(); ++i)
+            ASSERT_EQ(y[i], 0.0f);
+    }
 }
