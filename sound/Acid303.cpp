@@ -351,7 +351,6 @@ void Acid303::makeWarmthCurves() noexcept
 inline Acid303::Oscillators Acid303::oscillators(double f, const WarmthCurves& wc) const noexcept
 {
     Oscillators o;
-    o.square = wave == 1;
     o.f = f;
     o.level2 = wc.level2;
     o.f2 = f * wc.detune;
@@ -362,31 +361,20 @@ inline Acid303::Oscillators Acid303::oscillators(double f, const WarmthCurves& w
 }
 
 // Advances the oscillators by one sub-step; returns their mix, saturated with warmth (a rational
-// tanh, within 4e-6 relative of tanh: below -107 dB).
-inline double Acid303::oscillatorSample(const Oscillators& o, double w) noexcept
+// tanh, within 4e-6 relative of tanh: below -107 dB). The second oscillator sounds exactly when
+// there is warmth (its level is half the warmth).
+template <bool square, bool warmed>
+inline double Acid303::oscillatorSample(const Oscillators& o) noexcept
 {
     advancePhase(phase, o.f);
-    double s;
-    if (o.square)
+    double s = square ? 0.8 * blepSquare(phase, o.f) : blepSaw(phase, o.f);
+    if constexpr (warmed)
     {
-        s = 0.8 * blepSquare(phase, o.f);
-        if (o.level2 > 0.0)
-        {
-            advancePhase(phase2, o.f2);
-            s = (0.8 * o.level2 * blepSquare(phase2, o.f2) + s) * o.invNorm2;
-        }
-    }
-    else
-    {
-        s = blepSaw(phase, o.f);
-        if (o.level2 > 0.0)
-        {
-            advancePhase(phase2, o.f2);
-            s = (blepSaw(phase2, o.f2) * o.level2 + s) * o.invNorm2;
-        }
-    }
-    if (w > 0.0)
+        advancePhase(phase2, o.f2);
+        const double s2 = square ? 0.8 * blepSquare(phase2, o.f2) : blepSaw(phase2, o.f2);
+        s = (s2 * o.level2 + s) * o.invNorm2;
         s = fastTanh(s * o.drive) * o.invSatNorm;
+    }
     return s;
 }
 
@@ -416,27 +404,31 @@ inline void Acid303::diodeStep(const FilterCoefficients& c) noexcept
 }
 
 // One sample at twice the rate: oscillators, the 40 Hz input high-pass and the filter.
-inline double Acid303::subStep(const Oscillators& o, const FilterCoefficients& c, double w) noexcept
+template <bool square, bool ladder, bool warmed>
+inline double Acid303::subStep(const Oscillators& o, const FilterCoefficients& c) noexcept
 {
-    const double s = oscillatorSample(o, w);
+    const double s = oscillatorSample<square, warmed>(o);
     oscHp = (oscHp + s - prevOsc) * inputHighpass;
     prevOsc = s;
-    if (c.ladder)
+    if constexpr (ladder)
         ladderStep(c);
     else
         diodeStep(c);
     return y4;
 }
 
-// The warm low-pass (none without warmth).
-inline double Acid303::warmLowpass(double n, const WarmthCurves& wc) noexcept
+// The two sub-steps of one sample and the warm low-pass (none without warmth), before the DC
+// blocker. Written out for each wave, model and warmth, so the sub-steps hold no tests of them.
+template <bool square, bool ladder, bool warmed>
+inline double Acid303::twoSubSteps(const Oscillators& o, const FilterCoefficients& c, double lowpassCoef) noexcept
 {
-    if (!(wc.w > 0.0))
-    {
+    double sum = subStep<square, ladder, warmed>(o, c);
+    sum += subStep<square, ladder, warmed>(o, c);
+    const double n = amp * sum * c.outGain;
+    if constexpr (warmed)
+        lowpassState += lowpassCoef * (n - lowpassState);
+    else
         lowpassState = n;
-        return n;
-    }
-    lowpassState += wc.lowpassCoef * (n - lowpassState);
     return lowpassState;
 }
 
@@ -484,11 +476,21 @@ float Acid303::tickAwake(int64_t now) noexcept
     // The oscillators and the filter run at 2 sr.
     const FilterCoefficients c = filterCoefficients(rc);
     const Oscillators o = oscillators(pitch * driftFactor * rc.perSubStep, wc);
-    // Two sub-steps, written out rather than looped: straight code is cheaper here.
-    double sum = subStep(o, c, w);
-    sum += subStep(o, c, w);
-
-    blockDc(warmLowpass(amp * sum * c.outGain, wc));
+    const int shape = (wave == 1 ? 1 : 0) + (filterMode == 1 ? 2 : 0) + (w > 0.0 ? 4 : 0);
+    const double k = wc.lowpassCoef;
+    double n = 0.0;
+    switch (shape)
+    {
+    case 0: n = twoSubSteps<false, false, false>(o, c, k); break;
+    case 1: n = twoSubSteps<true, false, false>(o, c, k); break;
+    case 2: n = twoSubSteps<false, true, false>(o, c, k); break;
+    case 3: n = twoSubSteps<true, true, false>(o, c, k); break;
+    case 4: n = twoSubSteps<false, false, true>(o, c, k); break;
+    case 5: n = twoSubSteps<true, false, true>(o, c, k); break;
+    case 6: n = twoSubSteps<false, true, true>(o, c, k); break;
+    default: n = twoSubSteps<true, true, true>(o, c, k); break;
+    }
+    blockDc(n);
     // A non-finite y1..y3 or feedback reaches y4 within the sub-step, and y4 the output.
     if (!std::isfinite(y4 + oscHp + dcOut))
     {

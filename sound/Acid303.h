@@ -106,15 +106,14 @@ public:
         return tickAwake(now);
     }
 
-    // Released and faded: the amplitude and the output path (low-pass, DC blocker) are below
-    // 3e-5, so that what is left of the tail stays below -80 dB, and the voice comes to rest (on
-    // the sample where that first holds, whatever the block size). The filter is left out of the
-    // test on purpose: it is fed by the free-running oscillator ahead of the amplitude, so it only
-    // settles by chance.
+    // Released and faded: the amplitude is gone and the output path (low-pass, DC blocker) has
+    // settled. The filter is left out of the test on purpose: it is fed by the free-running
+    // oscillator ahead of the amplitude, so it only settles by chance. (Not earlier, at -80 dB:
+    // the oscillators and the drift stop at rest, so the next note's phase would move.)
     bool isSilent() const noexcept
     {
-        return amp < 3e-5 && ampTarget <= 0.0 && std::abs(dcOut) < 3e-5
-            && std::abs(lowpassState) < 3e-5;
+        return amp < 1e-6 && ampTarget <= 0.0 && std::abs(dcOut) < 1e-6
+            && std::abs(lowpassState) < 1e-6;
     }
 
     // Settings (written once per block).
@@ -201,7 +200,6 @@ private:
     // The oscillators' increments (cycles per sub-step) and the warmth's shaping of one sample.
     struct Oscillators
     {
-        bool square = false;
         double f = 0.0, f2 = 0.0;   // main and detuned second oscillator
         double level2 = 0.0;        // second oscillator level, 0 = off
         double invNorm2 = 1.0;      // brings the sum of both back to the level of one
@@ -256,11 +254,14 @@ private:
     void nextCoefficients(const ResonanceCurves& rc) noexcept;
     FilterCoefficients filterCoefficients(const ResonanceCurves& rc) const noexcept;
     Oscillators oscillators(double f, const WarmthCurves& wc) const noexcept;
-    double oscillatorSample(const Oscillators& o, double w) noexcept;
+    template <bool square, bool warmed>
+    double oscillatorSample(const Oscillators& o) noexcept;
     void ladderStep(const FilterCoefficients& c) noexcept;
     void diodeStep(const FilterCoefficients& c) noexcept;
-    double subStep(const Oscillators& o, const FilterCoefficients& c, double w) noexcept;
-    double warmLowpass(double n, const WarmthCurves& wc) noexcept;
+    template <bool square, bool ladder, bool warmed>
+    double subStep(const Oscillators& o, const FilterCoefficients& c) noexcept;
+    template <bool square, bool ladder, bool warmed>
+    double twoSubSteps(const Oscillators& o, const FilterCoefficients& c, double lowpassCoef) noexcept;
     void blockDc(double n) noexcept;
     void recoverFromNonFinite() noexcept;
     void clearFilterState() noexcept;

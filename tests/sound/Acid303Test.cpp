@@ -378,8 +378,8 @@ TEST(Acid303, ItsTanhAndDriftFactorStayWithinTheirStatedErrors)
 }
 
 // At rest the voice does nothing but glide: a note after a rest of any length sounds the same,
-// and a released note comes to rest once its tail is below -80 dB, with exact zeros from then on.
-TEST(Acid303, RestsBelowMinus80dBAndWakesTheSameAfterAnyRest)
+// and a released note's tail ends in exact zeros, from a level below -80 dB.
+TEST(Acid303, RestsAfterItsTailAndWakesTheSameAfterAnyRest)
 {
     for (int mode : { 0, 1 })
     {
