@@ -31,6 +31,17 @@ void Acid303::prepare(double sr) noexcept
     inputHighpass = std::exp(-twoPi * 40.0 / (2.0 * s));
     outputDcBlock = std::exp(-twoPi * 15.0 / s);
     driftCoef = smoothingCoef(0.4, s);
+    // While the accent falls, as' = (1 - f) as + f h ae and ae' = h ae, so m samples on
+    // as = (1 - f)^m as + ae f h ((1 - f)^m - h^m) / ((1 - f) - h).
+    for (int i = 0; i < 2; ++i)
+    {
+        const double m = controlInterval / (i == 0 ? 2 : 1);
+        const double q = 1.0 - accentFall, qm = std::pow(q, m), hm = std::pow(accentHold, m);
+        accentAhead[i] = hm;
+        accentFallAhead[i] = qm;
+        accentInto[i] = accentFall * accentHold * (qm - hm) / (q - accentHold);
+    }
+    setFilterEnvAhead();
     makeWarmthCurves();
     makeResonanceCurves();
     reset();
@@ -56,6 +67,12 @@ void Acid303::reset() noexcept
     driftRandom = DriftLcg {};
     driftTarget = drift = 0.0;
     sampleCounter = 0;
+}
+
+void Acid303::setFilterEnvAhead() noexcept
+{
+    filterEnvAhead[0] = std::pow(filterEnvCoef, controlInterval / 2);
+    filterEnvAhead[1] = std::pow(filterEnvCoef, controlInterval);
 }
 
 void Acid303::clearFilterState() noexcept
@@ -128,6 +145,7 @@ void Acid303::applyEvent(const AcidEvent& e) noexcept
         pitch = e.frequency;
         filterEnv = 1.0;
         filterEnvCoef = decayFactor(acidFilterEnvelopeSeconds(e.accent != 0, decaySeconds), sampleRate);
+        setFilterEnvAhead();
     }
     if (e.accent != 0)
     {
@@ -222,15 +240,16 @@ void Acid303::Parabola::start(double v0, double vMid, double vEnd, int span) noe
 }
 
 // A new span from this sample: its start is this sample's exact value (the end of the last span,
-// unless an event or a change of model cut that short); its middle and end come from a copy of the
-// envelopes run ahead. A span in which the cutoff meets its limit or the accent envelope turns from
-// rising to falling (a kink, which a parabola would round off) is worked out exactly every sample.
-// Elsewhere the sweep is smooth, and the parabola stays within 0.005 cent of it (tested).
+// unless an event, a change of model or of the env-mod or accent depth cut that short); its
+// middle and end come from the envelopes run ahead. A span in which the cutoff meets its limit or
+// the accent envelope turns from rising to falling (a kink, which a parabola would round off) is
+// worked out exactly every sample. Elsewhere the sweep is smooth, and the parabola stays within
+// 0.005 cent of it (tested).
 void Acid303::startSpan(const ResonanceCurves& rc) noexcept
 {
     const int model = filterMode;
     const double fc0 = sweptCutoffHz(filterEnv, accentSmooth);
-    if (spanRestart || model != spanModel)
+    if (spanRestart || model != spanModel || envmod != spanEnvmod || accentDepth != spanAccentDepth)
         exactCoefficients(fc0, rc, filterStep, loopGain);
     else
     {
@@ -239,17 +258,31 @@ void Acid303::startSpan(const ResonanceCurves& rc) noexcept
     }
     spanRestart = false;
     spanModel = model;
-    constexpr int half = controlInterval / 2;
-    double fe = filterEnv, ae = accentEnv, as = accentSmooth;
-    const bool rising = as < ae * accentHold;
-    for (int i = 0; i < half; ++i)
+    spanEnvmod = envmod;
+    spanAccentDepth = accentDepth;
+    // Once the accent envelope falls it keeps falling (it decays faster than its smoothing), so
+    // the envelopes ahead have a closed form; while it rises, they are run sample by sample.
+    double fcMid, fcEnd;
+    bool turns = false;
+    if (!(accentSmooth < accentEnv * accentHold))
+    {
+        fcMid = sweptCutoffHz(filterEnv * filterEnvAhead[0],
+                              accentSmooth * accentFallAhead[0] + accentEnv * accentInto[0]);
+        fcEnd = sweptCutoffHz(filterEnv * filterEnvAhead[1],
+                              accentSmooth * accentFallAhead[1] + accentEnv * accentInto[1]);
+    }
+    else
+    {
+        double fe = filterEnv, ae = accentEnv, as = accentSmooth;
+        for (int i = 0; i < controlInterval / 2; ++i)
+            advanceCutoffEnvelopes(fe, ae, as);
+        fcMid = sweptCutoffHz(fe, as);
+        for (int i = controlInterval / 2; i < controlInterval - 1; ++i)
+            advanceCutoffEnvelopes(fe, ae, as);
+        turns = !(as < ae * accentHold);
         advanceCutoffEnvelopes(fe, ae, as);
-    const double fcMid = sweptCutoffHz(fe, as);
-    for (int i = half; i < controlInterval - 1; ++i)
-        advanceCutoffEnvelopes(fe, ae, as);
-    const bool turns = rising != (as < ae * accentHold);
-    advanceCutoffEnvelopes(fe, ae, as);
-    const double fcEnd = sweptCutoffHz(fe, as);
+        fcEnd = sweptCutoffHz(fe, as);
+    }
     double midStep, midGain;
     exactCoefficients(fcMid, rc, midStep, midGain);
     exactCoefficients(fcEnd, rc, spanEndStep, spanEndGain);
@@ -267,7 +300,7 @@ void Acid303::startSpan(const ResonanceCurves& rc) noexcept
 // This sample's coefficients: the next point of the span, or a new span.
 inline void Acid303::nextCoefficients(const ResonanceCurves& rc) noexcept
 {
-    if (spanLeft > 0 && filterMode == spanModel)
+    if (spanLeft > 0 && filterMode == spanModel && envmod == spanEnvmod && accentDepth == spanAccentDepth)
     {
         --spanLeft;
         if (spanExact)
@@ -394,7 +427,7 @@ inline void Acid303::ladderStep(const FilterCoefficients& c) noexcept
 inline void Acid303::diodeStep(const FilterCoefficients& c) noexcept
 {
     const double b = c.step;
-    const double v = acidTanh(y4) * c.feedback;
+    const double v = acidLoopTanh(y4) * c.feedback;
     fbOut = (fbOut + v - fbIn) * feedbackHighpass;
     fbIn = v;
     y1 += 2.0 * b * (0.6 * oscHp - fbOut - y1 + y2);

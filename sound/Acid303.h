@@ -61,6 +61,16 @@ inline double acidTanh(double x) noexcept
     return x * num / den;
 }
 
+// The same for the "303" feedback, which is mostly below 0.25: there the [5/4] approximant
+// (5 levels), within 2e-13 relative of tanh (below -250 dB); beyond, acidTanh.
+inline double acidLoopTanh(double x) noexcept
+{
+    if (!(std::abs(x) <= 0.25))
+        return acidTanh(x);
+    const double s = x * x;
+    return x * ((s + 105.0) * s + 945.0) / ((15.0 * s + 420.0) * s + 945.0);
+}
+
 // One timed entry of the voice's note queue.
 struct AcidEvent
 {
@@ -133,6 +143,9 @@ public:
     double glideCoef = 0, ampRise = 0, ampFall = 0;
     double ampHold = 0, accentHold = 0;        // per-sample factors
     double accentRise = 0, accentFall = 0;
+    // The filter and accent envelopes half a span and a span on, once the accent falls (see
+    // startSpan): fe x filterEnvAhead, ae x accentAhead, as x accentFallAhead + ae x accentInto.
+    double filterEnvAhead[2] {}, accentAhead[2] {}, accentFallAhead[2] {}, accentInto[2] {};
     double feedbackHighpass = 0, inputHighpass = 0, outputDcBlock = 0; // pole factors
     double driftCoef = 0;
 
@@ -187,6 +200,7 @@ private:
     bool spanRestart = true;  // an event moved the envelopes or the cutoff: start from exact values
     bool spanExact = false;   // the span holds a kink (the cutoff's limit, the accent's turn): exact
     int spanModel = -1;       // the filterMode the span was made for
+    double spanEnvmod = 0.0, spanAccentDepth = 0.0; // and the settings (a change starts afresh)
     double spanEndStep = 0.0, spanEndGain = 0.0; // the exact values where the span ends
 
     // The filter's coefficients of one sample, for the model in use.
@@ -265,6 +279,7 @@ private:
     void blockDc(double n) noexcept;
     void recoverFromNonFinite() noexcept;
     void clearFilterState() noexcept;
+    void setFilterEnvAhead() noexcept;
 };
 
 // Knob-to-unit curves of the acid voice.

@@ -290,10 +290,13 @@ TEST(Acid303, FilterCoefficientsFollowTheSweepWithinFiveThousandthsOfACent)
     {
         int filterMode;
         double envmod, accentDepth, decaySeconds;
+        bool moved; // env-mod and accent depth moved every 128 samples, as a modulation does
     };
     const Case cases[] = {
-        { 0, 0.55, 0.5, 0.4 }, { 0, 1.0, 1.0, 0.2 }, { 0, 1.0, 0.0, 2.0 }, { 0, 0.2, 1.0, 0.2 },
-        { 1, 0.55, 0.5, 0.4 }, { 1, 1.0, 1.0, 0.2 }, { 1, 1.0, 0.0, 2.0 }, { 1, 0.2, 1.0, 0.2 },
+        { 0, 0.55, 0.5, 0.4, false }, { 0, 1.0, 1.0, 0.2, false }, { 0, 1.0, 0.0, 2.0, false },
+        { 0, 0.2, 1.0, 0.2, false },  { 0, 0.7, 0.6, 0.3, true },  { 1, 0.55, 0.5, 0.4, false },
+        { 1, 1.0, 1.0, 0.2, false },  { 1, 1.0, 0.0, 2.0, false }, { 1, 0.2, 1.0, 0.2, false },
+        { 1, 0.7, 0.6, 0.3, true },
     };
     const double sr = 48000.0, sr2 = 2.0 * sr;
     for (const Case& c : cases)
@@ -325,6 +328,12 @@ TEST(Acid303, FilterCoefficientsFollowTheSweepWithinFiveThousandthsOfACent)
                 v.noteOn(t, 55.0 * double(1 + n % 3), n % 2 != 0, n % 4 == 3, 20.0 * std::exp2(double(n % 10)));
             if (t % 3000 == 2000)
                 v.noteOff(t);
+            if (c.moved && t % 128 == 0)
+            {
+                const double m = std::sin(double(t) * 1e-4);
+                v.envmod = c.envmod + 0.3 * m;
+                v.accentDepth = c.accentDepth - 0.4 * m;
+            }
             v.tick(t);
             if (v.isSilent())
                 continue;
@@ -339,13 +348,14 @@ TEST(Acid303, FilterCoefficientsFollowTheSweepWithinFiveThousandthsOfACent)
         }
         EXPECT_LT(worstStep, 5e-3) << "model " << c.filterMode << " env " << c.envmod << " accent " << c.accentDepth;
         EXPECT_LT(worstGain, 5e-3) << "model " << c.filterMode << " env " << c.envmod << " accent " << c.accentDepth;
-        std::printf("model %d env %.2f accent %.1f decay %.1f: step within %.2e cent, loop gain within %.2e cent\n",
-                    c.filterMode, c.envmod, c.accentDepth, c.decaySeconds, worstStep, worstGain);
+        std::printf("model %d env %.2f accent %.1f decay %.1f%s: step within %.2e cent, loop gain within %.2e cent\n",
+                    c.filterMode, c.envmod, c.accentDepth, c.decaySeconds, c.moved ? " moved" : "", worstStep,
+                    worstGain);
     }
 }
 
 // The voice's own cheap curves against the library functions over the ranges they are used in.
-TEST(Acid303, ItsTanhAndDriftFactorStayWithinTheirStatedErrors)
+TEST(Acid303, ItsTanhsAndDriftFactorStayWithinTheirStatedErrors)
 {
     struct Range
     {
@@ -362,6 +372,18 @@ TEST(Acid303, ItsTanhAndDriftFactorStayWithinTheirStatedErrors)
                     worst = std::max(worst, std::abs(acidTanh(s) / std::tanh(s) - 1.0));
         EXPECT_LT(worst, r.relative) << "|x| in " << r.from << ".." << r.to;
         std::printf("acidTanh, |x| in [%g, %g]: within %.2e relative\n", r.from, r.to, worst);
+    }
+    // acidLoopTanh: the shorter approximant to 0.25, acidTanh beyond.
+    const Range loopRanges[] = { { 0.0, 0.25, 2e-13 }, { 0.25, 1.5, 4e-10 }, { 1.5, 12.0, 4e-6 } };
+    for (const Range& r : loopRanges)
+    {
+        double worst = 0.0;
+        for (double x = r.from; x <= r.to; x += 1e-5)
+            for (double s : { x, -x })
+                if (s != 0.0)
+                    worst = std::max(worst, std::abs(acidLoopTanh(s) / std::tanh(s) - 1.0));
+        EXPECT_LT(worst, r.relative) << "|x| in " << r.from << ".." << r.to;
+        std::printf("acidLoopTanh, |x| in [%g, %g]: within %.2e relative\n", r.from, r.to, worst);
     }
     EXPECT_EQ(acidTanh(0.0), 0.0);
     EXPECT_TRUE(std::signbit(acidTanh(-0.0)));
