@@ -37,7 +37,6 @@ void Acid303::prepare(double sr) noexcept
     {
         const double m = controlInterval / (i == 0 ? 2 : 1);
         const double q = 1.0 - accentFall, qm = std::pow(q, m), hm = std::pow(accentHold, m);
-        accentAhead[i] = hm;
         accentFallAhead[i] = qm;
         accentInto[i] = accentFall * accentHold * (qm - hm) / (q - accentHold);
     }
@@ -217,7 +216,7 @@ inline double Acid303::sweptCutoffHz(double fe, double as) const noexcept
 // The coefficients for a cutoff fc (held to the filter's range here).
 inline void Acid303::exactCoefficients(double fc, const ResonanceCurves& rc, double& step, double& gain) const noexcept
 {
-    fc = fc > maxCutoffHz ? maxCutoffHz : (fc >= minCutoffHz ? fc : minCutoffHz); // NaN: the lower limit
+    fc = acidHeldCutoffHz(fc, minCutoffHz, maxCutoffHz);
     if (filterMode == 1)
     {
         step = acidLadderStep(fc * rc.toLadderExponent);

@@ -24,13 +24,17 @@ inline double acidCutoffHz(double c, double wobble = 1.0) noexcept
     return std::min(hz * wobble, 9000.0);
 }
 
-// The note's cutoff fc moved by the envelopes' sweep (in octaves), held inside the filter's range
-// [lo, hi]; written so that a non-finite cutoff (a bad note) lands on the lower limit.
+// A cutoff held inside the filter's range [lo, hi]; written so that a non-finite cutoff (a bad
+// note) lands on the lower limit.
+inline double acidHeldCutoffHz(double fc, double lo, double hi) noexcept
+{
+    return fc > hi ? hi : (fc >= lo ? fc : lo);
+}
+// The note's cutoff fc moved by the envelopes' sweep (in octaves), held inside [lo, hi].
 // fastExp2 is within 1e-8 relative (2e-5 cent) of exp2.
 inline double acidSweptCutoffHz(double fc, double octaves, double lo, double hi) noexcept
 {
-    const double swept = fc * fastExp2(octaves);
-    return swept > hi ? hi : (swept >= lo ? swept : lo);
+    return acidHeldCutoffHz(fc * fastExp2(octaves), lo, hi);
 }
 
 // The "303" filter's diode-ladder fit, at x = g / (2 pi sqrt 2) with g = 2 pi fc / (2 sr): the
@@ -144,8 +148,8 @@ public:
     double ampHold = 0, accentHold = 0;        // per-sample factors
     double accentRise = 0, accentFall = 0;
     // The filter and accent envelopes half a span and a span on, once the accent falls (see
-    // startSpan): fe x filterEnvAhead, ae x accentAhead, as x accentFallAhead + ae x accentInto.
-    double filterEnvAhead[2] {}, accentAhead[2] {}, accentFallAhead[2] {}, accentInto[2] {};
+    // startSpan): fe x filterEnvAhead, as x accentFallAhead + ae x accentInto.
+    double filterEnvAhead[2] {}, accentFallAhead[2] {}, accentInto[2] {};
     double feedbackHighpass = 0, inputHighpass = 0, outputDcBlock = 0; // pole factors
     double driftCoef = 0;
 
