@@ -51,6 +51,15 @@ struct Smoothed
         value += (target - value) * coef;
         return value;
     }
+    // True when one more step would leave the value exactly as it is (the same bits). The step
+    // is a function of the value and the target alone, so while the target stays, every later
+    // step leaves it there too and may be skipped. A value stuck a few units in the last place
+    // from its target counts: the step is too small to move it. NaN never counts.
+    bool isSettled(double coef) const noexcept
+    {
+        const double next = value + (target - value) * coef;
+        return next == value && std::signbit(next) == std::signbit(value);
+    }
 };
 
 // PolyBLEP residual for a unit-height edge at phase 0 (phase p in 0..1, increment dt in

@@ -13,31 +13,21 @@ void Master::prepare(double sampleRate) noexcept
     reset();
 }
 
-double Master::reductionDb(double x) noexcept
+double Master::shapedAbove(double v, double a) noexcept
 {
-    if (x >= 6.0)
-        return 2.0 * x / 3.0;
-    if (x > -6.0)
-        return (x + 6.0) * (x + 6.0) / 36.0;
-    return 0.0;
-}
-
-double Master::softClip(double v) noexcept
-{
-    const double a = std::abs(v);
-    if (!(a > 0.8))
-        return v;
     const double shaped = 0.8 + 0.2 * std::tanh((a - 0.8) / 0.2);
     return v < 0.0 ? -shaped : shaped;
 }
 
-Master::Frame Master::process(double left, double right) noexcept
+Master::Frame Master::compress(double left, double right) noexcept
 {
     const double peak = std::max(std::abs(left), std::abs(right));
     // Below 0.25 (-12 dBFS, x < -6) the curve gives no reduction: no logarithm needed.
-    const double y = peak < 0.25 ? 0.0 : reductionDb(20.0 * std::log10(peak) + 6.0);
+    const double y = peak < 0.25 ? 0.0 : reductionDb(fastLevelDb(peak) + 6.0);
     const double c = y > reduction ? attack : release;
     reduction = y + (reduction - y) * c;
+    if (y == 0.0 && reduction < restDb)
+        reduction = 0.0;
     if (!std::isfinite(reduction))
     {
         reset();
@@ -48,7 +38,7 @@ Master::Frame Master::process(double left, double right) noexcept
     if (reduction != gainFor)
     {
         gainFor = reduction;
-        gain = compressorGain(reduction);
+        gain = fastCompressorGain(reduction);
     }
     return { softClip(left * gain), softClip(right * gain) };
 }

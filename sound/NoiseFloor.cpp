@@ -20,13 +20,11 @@ void NoiseFloor::reset() noexcept
     crackleLowPass.reset();
     average[0] = average[1] = 0.0;
     crackle = 0.0;
+    crackleQuiet = true;
 }
 
-NoiseFloor::Frame NoiseFloor::process(double amount) noexcept
+NoiseFloor::Frame NoiseFloor::hissAndCrackle(double amount) noexcept
 {
-    if (!(amount > 0.0001))
-        return {};
-
     double hiss[2];
     for (int c = 0; c < 2; ++c)
     {
@@ -40,13 +38,24 @@ NoiseFloor::Frame NoiseFloor::process(double amount) noexcept
         const double r1 = rng.nextBipolar();
         const double r2 = rng.nextUnit();
         crackle = r1 * (0.4 + 0.6 * r2);
+        crackleQuiet = false;
         ++crackles;
     }
-    else
+    else if (!crackleQuiet)
     {
         crackle *= 0.3;
     }
-    const double k = crackleLowPass.process(crackle);
+    double k = 0.0;
+    if (!crackleQuiet)
+    {
+        k = crackleLowPass.process(crackle);
+        if (std::abs(crackle) < quiet && std::abs(crackleLowPass.z1) < quiet && std::abs(crackleLowPass.z2) < quiet)
+        {
+            crackle = 0.0;
+            crackleLowPass.reset();
+            crackleQuiet = true;
+        }
+    }
 
     const double hissGain = noiseHissGain(amount);
     Frame f { 0.25 * k * amount + hissGain * hiss[0], 0.2 * k * amount + hissGain * hiss[1] };

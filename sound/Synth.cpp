@@ -1,5 +1,7 @@
 #include "sound/Synth.h"
 
+#include "sound/FastMath.h"
+
 namespace talvek::dsp
 {
 namespace
@@ -192,19 +194,25 @@ void Synth::releaseVoices(int64_t time) noexcept
 
 Synth::VoiceFrame Synth::renderVoiceFrame(int64_t t) noexcept
 {
-    VoiceFrame f;
-    const double a1 = acidLevel.step(smooth30);
-    const double a2 = acid2Level.step(smooth30);
-    const double cl = chordLevel.step(smooth30);
-    const double pl = padLevel.step(smooth30);
-    const double sl = subLevel.step(smooth150);
+    VoiceLevels l;
+    l.acid1 = acidLevel.step(smooth30);
+    l.acid2 = acid2Level.step(smooth30);
+    l.chord = chordLevel.step(smooth30);
+    l.pad = padLevel.step(smooth30);
+    l.sub = subLevel.step(smooth150);
+    return voiceFrameAt(t, l);
+}
 
-    f.acid1 = std::tanh(static_cast<double>(acid.tick(t)) * driveGain) * driveNormaliser * a1;
-    f.acid2 = static_cast<double>(acid2.tick(t)) * a2;
+Synth::VoiceFrame Synth::voiceFrameAt(int64_t t, const VoiceLevels& l) noexcept
+{
+    VoiceFrame f;
+    // The drive's saturation by the rational tanh: within 4e-6 of tanh, relative.
+    f.acid1 = fastTanh(static_cast<double>(acid.tick(t)) * driveGain) * driveNormaliser * l.acid1;
+    f.acid2 = static_cast<double>(acid2.tick(t)) * l.acid2;
     const double chords = dub.render(t);
     const double padSignal = pad.render(t);
-    f.chordBus = (padSignal * pl + chords * cl) * 2.5;
-    f.sub = sub.render(t) * sl;
+    f.chordBus = (padSignal * l.pad + chords * l.chord) * 2.5;
+    f.sub = sub.render(t) * l.sub;
     return f;
 }
 

@@ -108,8 +108,16 @@ public:
     // Ends everything sounding: empties both acid queues (the notes fade out) and releases the pad.
     void releaseVoices(int64_t time) noexcept;
 
+    // The five voice levels of one sample, after their smoothing step.
+    struct VoiceLevels
+    {
+        double acid1 = 0.0, acid2 = 0.0, chord = 0.0, pad = 0.0, sub = 0.0;
+    };
+
     // Runs every voice for sample t and advances the level smoothing.
     VoiceFrame renderVoiceFrame(int64_t t) noexcept;
+    // Runs every voice for sample t at the given levels; the smoothing is the caller's.
+    VoiceFrame voiceFrameAt(int64_t t, const VoiceLevels& levels) noexcept;
     // The dry voice mix (acid 1 + acid 2 + chord bus + sub) into both channels, from sample
     // startTime on; right may be null.
     void renderVoices(float* left, float* right, int numFrames, int64_t startTime) noexcept;
@@ -161,7 +169,8 @@ public:
 private:
     void prepareVoices(double sampleRate) noexcept;
     void snapSmoothed() noexcept;
-    std::array<Smoothed*, 20> smoothedValues() noexcept;
+    static constexpr int numSmoothed = 20;
+    std::array<Smoothed*, numSmoothed> smoothedValues() noexcept;
     // Copies the line input into the line scratch; false when there is none this block.
     bool captureLine(const Block& b) noexcept;
     // The per-sample loop into left and right (each numFrames long); a null right is a mono
@@ -183,7 +192,36 @@ private:
         bool present = false;
         double left = 0.0, right = 0.0, duck = 1.0, spaceSend = 0.0, hatSend = 0.0;
     };
-    MixSettings stepMixSettings() noexcept;
+    // Every smoothed value of one sample of the mix loop. The values that are settled at the
+    // block's start (Smoothed::isSettled) are read once; only the others step, once a sample,
+    // which gives the same values as stepping all of them.
+    struct MixSmoothing
+    {
+        struct Moving
+        {
+            Smoothed* smoothed = nullptr;
+            double* value = nullptr; // where this sample's value goes, inside this record
+            double coef = 0.0;
+        };
+        VoiceLevels levels {};
+        MixSettings settings {};
+        double percLevel = 0.0; // stepped with the rest, never heard
+        std::array<Moving, numSmoothed> moving {};
+        int numMoving = 0;
+
+        MixSmoothing() = default;
+        MixSmoothing(const MixSmoothing&) = delete; // it points into itself
+        MixSmoothing& operator=(const MixSmoothing&) = delete;
+
+        void step() noexcept
+        {
+            for (int k = 0; k < numMoving; ++k)
+                *moving[k].value = moving[k].smoothed->step(moving[k].coef);
+        }
+    };
+    // Reads every smoothed value into m and lists the ones that still move. Again after
+    // recover(), which may snap values.
+    void beginMixSmoothing(MixSmoothing& m) noexcept;
     // Frame i of the drum channels, of which the first drumFrames were rendered.
     static DrumFrame drumFrameAt(const float* const* channels, int drumFrames, int i) noexcept;
     // The effects fed by the voices, the drums and the line (mono), and the mix before the master.

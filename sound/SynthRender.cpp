@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 namespace talvek::dsp
 {
@@ -120,27 +121,40 @@ Synth::BandLevels Synth::renderBlock(const Block& b) noexcept
     return { meters.low(), meters.high() };
 }
 
-// Every smoothed value moves one step per sample, whether or not its stage runs.
-inline Synth::MixSettings Synth::stepMixSettings() noexcept
+void Synth::beginMixSmoothing(MixSmoothing& m) noexcept
 {
     const double s30 = smooth30;
-    MixSettings s;
-    s.acidSend = acidSend.step(s30);
-    s.chordSend = chordSend.step(s30);
-    s.lineSend = lineSend.step(s30);
-    s.delay.feedback = delayFeedback.step(s30);
-    s.delay.timeSamples = delayTime.step(s30);
-    s.delay.age = delayAge.step(s30);
-    s.delay.ping = delayPing.step(s30);
-    s.delay.freeze = delayFreeze.step(s30);
-    s.toneHz = delayTone.step(s30);
-    s.lowCutHz = delayLowCut.step(s30);
-    s.reverbSend = reverbSend.step(s30);
-    s.volume = volume.step(s30);
-    s.ensemble = ensemble.step(s30);
-    s.noise = noiseFloor.step(s30);
-    percLevel.step(s30);
-    return s;
+    MixSettings& s = m.settings;
+    const MixSmoothing::Moving all[] = {
+        { &acidLevel, &m.levels.acid1, s30 },
+        { &acid2Level, &m.levels.acid2, s30 },
+        { &chordLevel, &m.levels.chord, s30 },
+        { &padLevel, &m.levels.pad, s30 },
+        { &subLevel, &m.levels.sub, smooth150 },
+        { &acidSend, &s.acidSend, s30 },
+        { &chordSend, &s.chordSend, s30 },
+        { &lineSend, &s.lineSend, s30 },
+        { &delayFeedback, &s.delay.feedback, s30 },
+        { &delayTime, &s.delay.timeSamples, s30 },
+        { &delayAge, &s.delay.age, s30 },
+        { &delayPing, &s.delay.ping, s30 },
+        { &delayFreeze, &s.delay.freeze, s30 },
+        { &delayTone, &s.toneHz, s30 },
+        { &delayLowCut, &s.lowCutHz, s30 },
+        { &reverbSend, &s.reverbSend, s30 },
+        { &volume, &s.volume, s30 },
+        { &ensemble, &s.ensemble, s30 },
+        { &noiseFloor, &s.noise, s30 },
+        { &percLevel, &m.percLevel, s30 },
+    };
+    static_assert(std::size(all) == numSmoothed);
+    m.numMoving = 0;
+    for (const MixSmoothing::Moving& v : all)
+    {
+        *v.value = v.smoothed->value;
+        if (!v.smoothed->isSettled(v.coef))
+            m.moving[static_cast<std::size_t>(m.numMoving++)] = v;
+    }
 }
 
 inline Synth::DrumFrame Synth::drumFrameAt(const float* const* channels, int drumFrames, int i) noexcept
@@ -189,20 +203,24 @@ void Synth::renderMix(const float* const* drumChannels, int drumFrames, bool has
 {
     const float* lineL = lineScratch.data();
     const float* lineR = lineScratch.data() + scratchFrames;
+    MixSmoothing m;
+    beginMixSmoothing(m);
 
     for (int i = 0; i < numFrames; ++i)
     {
-        const VoiceFrame v = renderVoiceFrame(startTime + i);
-        const MixSettings s = stepMixSettings();
+        m.step();
+        const VoiceFrame v = voiceFrameAt(startTime + i, m.levels);
         const DrumFrame drum = drumFrameAt(drumChannels, drumFrames, i);
         const double line = hasLine ? 0.5 * (static_cast<double>(lineL[i]) + lineR[i]) : 0.0;
-        const Master::Frame mix = effectsAndMix(v, s, drum, line);
+        const Master::Frame mix = effectsAndMix(v, m.settings, drum, line);
 
         // Compressor and soft clip; a non-finite sample resets everything instead of spreading.
+        // The master's finite output is within +-1, so the sum is finite exactly when both are.
         Master::Frame out = master.process(mix.left, mix.right);
-        if (!std::isfinite(out.left) || !std::isfinite(out.right))
+        if (!std::isfinite(out.left + out.right))
         {
             recover();
+            beginMixSmoothing(m);
             out = {};
         }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <vector>
 
 using namespace talvek::dsp;
@@ -135,6 +137,56 @@ TEST(Smoothing, TimeConstantFromTwoLevels)
         const double measured = (n2 - n1) / sr / std::log(e1 / e2);
         EXPECT_NEAR(measured, tau, 1e-6);
         EXPECT_NEAR(decayFactor(tau, sr), 1.0 - c, 1e-15);
+    }
+}
+
+// isSettled must hold exactly when stepping no longer changes a bit, however long the value is
+// then stepped: the mix loop skips the steps of settled values.
+TEST(Smoothing, SettledMeansTheStepChangesNothing)
+{
+    const double c = smoothingCoef(0.03, 48000.0);
+    const double nan = std::nan("");
+    struct Case
+    {
+        const char* what;
+        double value, target;
+        bool settled;
+    };
+    const Case cases[] = {
+        { "at its target", 0.7, 0.7, true },
+        { "at zero", 0.0, 0.0, true },
+        { "one unit in the last place away", std::nextafter(0.7, 1.0), 0.7, true },
+        { "a step away", 0.69, 0.7, false },
+        { "-0 heading for +0 (one step makes it +0)", -0.0, 0.0, false },
+        { "-0 at -0 (one step makes it +0)", -0.0, -0.0, false },
+        { "NaN", nan, 0.5, false },
+        { "infinite", HUGE_VAL, 0.5, false },
+    };
+    for (const Case& k : cases)
+    {
+        Smoothed s { k.value, k.target };
+        EXPECT_EQ(s.isSettled(c), k.settled) << k.what;
+    }
+
+    // Along a whole approach (down into the denormals for a zero target), settled values stay
+    // bit for bit, and the approach ends settled.
+    for (const double target : { 0.37, 0.0, -2.0e4 })
+    {
+        Smoothed s { 1.0, target };
+        bool reached = false;
+        for (int i = 0; i < 2'000'000; ++i)
+        {
+            const bool settled = s.isSettled(c);
+            const double before = s.value;
+            s.step(c);
+            if (settled)
+            {
+                ASSERT_EQ(std::memcmp(&before, &s.value, sizeof before), 0) << "target " << target << " step " << i;
+                reached = true;
+            }
+        }
+        EXPECT_TRUE(reached) << "target " << target;
+        EXPECT_TRUE(s.isSettled(c));
     }
 }
 

@@ -1,8 +1,12 @@
 #include "sound/Master.h"
 
+#include "sound/Dsp.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 using namespace talvek::dsp;
 
@@ -76,4 +80,100 @@ TEST(Master, SoftClipAboveZeroPointEightNeverReachesOne)
     EXPECT_LE(Master::softClip(1e300), 1.0);
     EXPECT_GE(Master::softClip(-1e300), -1.0);
     EXPECT_TRUE(std::isnan(Master::softClip(std::nan("")))) << "left for the caller's recovery";
+}
+
+namespace
+{
+// The compressor with libm's log10 and pow and no resting point: what Master approximates.
+struct ExactMaster
+{
+    double attack, release, reduction = 0.0;
+    explicit ExactMaster(double sr) : attack(std::exp(-1.0 / (0.004 * sr))), release(std::exp(-1.0 / (0.15 * sr))) {}
+    double gain(double left, double right)
+    {
+        const double peak = std::max(std::abs(left), std::abs(right));
+        const double y = peak < 0.25 ? 0.0 : Master::reductionDb(20.0 * std::log10(peak) + 6.0);
+        reduction = y + (reduction - y) * (y > reduction ? attack : release);
+        return std::pow(10.0, (1.0 - reduction) / 20.0);
+    }
+};
+} // namespace
+
+// The master's fast logarithm and exponential and its resting point keep its gain within 2e-8
+// of the exact compressor's (below -150 dB), through bursts, silences and a peak that flickers
+// just above the knee (where a reduction cut back at every sample would never build up).
+TEST(Master, GainWithinTwoPartsIn1e8OfTheExactCompressor)
+{
+    struct Case
+    {
+        const char* what;
+        double (*signal)(int i, double sr);
+    };
+    const Case cases[] = {
+        { "a 110 Hz sine in 0.4 s bursts at four levels",
+          [](int i, double sr) {
+              const double levels[] = { 1.5, 0.0, 0.6, 0.0, 0.3, 0.0, 4.0, 0.0 };
+              return levels[(i / static_cast<int>(0.4 * sr)) % 8] * std::sin(twoPi * 110.0 * i / sr);
+          } },
+        { "noise just above the knee, one sample in three", [](int i, double) { return i % 3 == 0 ? 0.2502 : 0.1; } },
+        { "a slow swell from silence to 2",
+          [](int i, double sr) { return 2.0 * std::min(1.0, i / (4.0 * sr)) * std::sin(twoPi * 50.0 * i / sr); } },
+    };
+    for (const double sr : { 44100.0, 48000.0 })
+        for (const Case& k : cases)
+        {
+            Master m;
+            m.prepare(sr);
+            ExactMaster e(sr);
+            double worst = 0.0;
+            for (int i = 0; i < static_cast<int>(8.0 * sr); ++i)
+            {
+                // Below the clipper (0.8) the output is the input times the gain.
+                const double x = k.signal(i, sr), probe = 1e-3;
+                const double g = e.gain(x, probe);
+                const Master::Frame f = m.process(x, probe);
+                worst = std::max(worst, std::abs(f.right / (probe * g) - 1.0));
+            }
+            EXPECT_LT(worst, 2e-8) << k.what << " at " << sr;
+            std::printf("%-58s %6.0f Hz: largest gain error %.2e\n", k.what, sr, worst);
+        }
+}
+
+// After a loud passage and about 3.3 s below the knee, the reduction is exactly 0, and from
+// then on silence comes out as exact zeros (the master's resting path) and a quiet sample gets
+// the plain make-up gain.
+TEST(Master, ComesToRestAfterALoudPassage)
+{
+    Master m;
+    const double sr = 48000.0;
+    m.prepare(sr);
+    for (int i = 0; i < static_cast<int>(0.5 * sr); ++i)
+        m.process(1.0, -1.0);
+    ASSERT_GT(m.reductionNow(), 3.9);
+    int rest = -1;
+    for (int i = 0; i < static_cast<int>(5.0 * sr) && rest < 0; ++i)
+    {
+        m.process(0.1, 0.0);
+        if (m.reductionNow() == 0.0)
+            rest = i;
+    }
+    ASSERT_GE(rest, 0) << "the reduction never came to rest";
+    EXPECT_NEAR(rest / sr, 0.15 * std::log(4.0 / Master::restDb), 0.01);
+    const Master::Frame silent = m.process(0.0, -0.0);
+    EXPECT_EQ(silent.left, 0.0);
+    EXPECT_TRUE(std::signbit(silent.right));
+    EXPECT_NEAR(m.process(0.1, 0.0).left, 0.1 * compressorGain(0.0), 1e-9);
+    EXPECT_EQ(m.reductionNow(), 0.0);
+}
+
+TEST(Master, FastGainAndLevelAgainstLibm)
+{
+    double worstGain = 0.0, worstDb = 0.0;
+    for (double r = -2.0; r <= 40.0; r += 1e-4)
+        worstGain = std::max(worstGain, std::abs(fastCompressorGain(r) / compressorGain(r) - 1.0));
+    for (double x = 0.25; x <= 64.0; x *= 1.0001)
+        worstDb = std::max(worstDb, std::abs(fastLevelDb(x) - 20.0 * std::log10(x)));
+    EXPECT_LT(worstGain, 1e-8);
+    EXPECT_LT(worstDb, 7e-9);
+    std::printf("compressor gain: largest relative error %.2e; level: %.2e dB\n", worstGain, worstDb);
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -201,6 +203,99 @@ TEST(Synth, FirstParamsAfterPrepareSnap)
     p.acidLevel = std::nan("");
     s.setParams(p);
     EXPECT_DOUBLE_EQ(s.acidLevel.target, 0.9);
+}
+
+// The acid drive's rational tanh stays within 4e-6 of tanh (relative, below -107 dB) over
+// the whole drive range, against a twin of the acid voice fed the same notes.
+TEST(Synth, AcidDriveWithinFourPartsInAMillionOfTanh)
+{
+    for (const double drive : { 0.0, 0.3, 1.0 })
+    {
+        Synth s;
+        s.prepare(48000.0);
+        SoundParams p;
+        p.drive = drive;
+        p.reso = 0.9;
+        s.setParams(p);
+        const int64_t step = 6000;
+        for (int k = 0; k < 16; ++k)
+        {
+            s.acidOn(k * step, 36 + 3 * k, k % 3 == 0, k % 4 == 1, 400.0 + 150.0 * k);
+            s.acidOff(k * step + step / 2);
+        }
+        Acid303 twin = s.acid;
+        const Synth::VoiceLevels levels { 0.8, 0.0, 0.0, 0.0, 0.0 };
+        double worst = 0.0, loudest = 0.0;
+        for (int64_t t = 0; t < 16 * step; ++t)
+        {
+            const double exact = std::tanh(static_cast<double>(twin.tick(t)) * s.driveGain) * s.driveNormaliser * 0.8;
+            const double got = s.voiceFrameAt(t, levels).acid1;
+            worst = std::max(worst, std::abs(got - exact) / std::max(std::abs(exact), 1e-3));
+            loudest = std::max(loudest, std::abs(exact));
+        }
+        EXPECT_LT(worst, 4e-6) << "drive " << drive;
+        EXPECT_GT(loudest, 0.5) << "drive " << drive << ": the voice sounded";
+    }
+}
+
+// Skipping the steps of settled values changes nothing: after renders whose targets move at
+// block starts, every smoothed value is where stepping it once a sample puts it, and the mix
+// is the same at every block size.
+TEST(Synth, SettledValuesSkipNothing)
+{
+    const double sr = 48000.0;
+    auto render = [&](int block, std::vector<float>& out, std::vector<double>& values) {
+        Synth s;
+        s.prepare(sr);
+        SoundParams p = scene();
+        p.noise = 0.5;
+        std::vector<float> right(out.size());
+        std::array<Smoothed, 6> mirror {};
+        for (int64_t t = 0; t < static_cast<int64_t>(out.size()); t += block)
+        {
+            // The targets move at the same samples for every block size, then hold long enough
+            // for the 30 ms values to settle (about 1.1 s).
+            const int64_t phase = t / (14 * 4096);
+            p.volume = 0.5 + 0.1 * static_cast<double>(phase);
+            p.acidSend = phase % 2 == 0 ? 0.2 : 0.6;
+            p.verb = phase == 0 ? 0.3 : 0.0;
+            s.setParams(p);
+            float* ch[2] = { out.data() + t, right.data() + t };
+            Synth::Block io;
+            io.numFrames = static_cast<int>(std::min<int64_t>(block, static_cast<int64_t>(out.size()) - t));
+            io.startTime = t;
+            io.outputs = ch;
+            io.numOutputs = 2;
+            Smoothed* mine[6] = { &s.volume, &s.acidSend, &s.reverbSend, &s.noiseFloor, &s.subLevel, &s.delayTime };
+            if (t == 0)
+            {
+                for (int k = 0; k < 4; ++k)
+                    s.acidOn(k * 9000, 45 + k, false, false, 700.0);
+                for (size_t k = 0; k < mirror.size(); ++k)
+                    mirror[k].value = mine[k]->value;
+            }
+            s.renderBlock(io);
+            // The same targets stepped once a sample, by hand.
+            for (size_t k = 0; k < mirror.size(); ++k)
+            {
+                mirror[k].target = mine[k]->target;
+                for (int i = 0; i < io.numFrames; ++i)
+                    mirror[k].step(k == 4 ? s.smooth150 : s.smooth30);
+                ASSERT_EQ(mirror[k].value, mine[k]->value) << "value " << k << " block " << block << " at " << t;
+            }
+        }
+        for (Smoothed* v : { &s.volume, &s.acidSend, &s.reverbSend, &s.noiseFloor })
+            values.push_back(v->value);
+    };
+    std::vector<float> a(150000), b(150000), c(150000);
+    std::vector<double> va, vb, vc;
+    render(1, a, va);
+    render(128, b, vb);
+    render(4096, c, vc);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(a, c);
+    EXPECT_EQ(va, vb);
+    EXPECT_EQ(va, vc);
 }
 
 TEST(Synth, RendersAreBitIdenticalAndDoNotAllocate)
