@@ -24,16 +24,19 @@ public:
     static constexpr double restDb = 1e-9;
 
     void prepare(double sampleRate) noexcept;
-    void reset() noexcept { reduction = 0.0; }
+    void reset() noexcept { state.reduction = 0.0; }
 
-    // Compresses, then soft-clips both channels (the master volume is applied by the mix).
+    // Compresses, then soft-clips both channels (the master volume is applied by the mix). A
+    // non-finite input comes back non-finite, for the caller's check.
     Frame process(double left, double right) noexcept
     {
         // At rest a silent sample stays as it is: no reduction to smooth, and 0 x gain is 0.
-        if (left == 0.0 && right == 0.0 && reduction == 0.0)
+        if (left == 0.0 && right == 0.0 && state.reduction == 0.0)
             return { left, right };
         return compress(left, right);
     }
+    // The same for numFrames frames in place, one after the other.
+    void process(double* left, double* right, int numFrames) noexcept;
 
     // Gain reduction in dB for a stereo peak at x = peak dBFS + 6 (static curve).
     static double reductionDb(double x) noexcept
@@ -53,16 +56,21 @@ public:
         return shapedAbove(v, a);
     }
 
-    double reductionNow() const noexcept { return reduction; }
+    double reductionNow() const noexcept { return state.reduction; }
 
 private:
+    struct State
+    {
+        double reduction = 0.0; // smoothed, dB; never -0
+        double gain = 1.0;      // make-up and reduction as a factor, for gainFor
+        double gainFor = -1.0;  // the reduction that gain belongs to
+    };
     Frame compress(double left, double right) noexcept;
+    static Frame compressSample(State& s, double attack, double release, double left, double right) noexcept;
     static double shapedAbove(double v, double a) noexcept;
 
     double attack = 0.0, release = 0.0; // per-sample factors
-    double reduction = 0.0;             // smoothed, dB; never -0
-    double gain = 1.0;                  // make-up and reduction as a factor, for gainFor
-    double gainFor = -1.0;              // the reduction that gain belongs to
+    State state {};
 };
 
 // The compressor's gain for a reduction in dB, with the 1 dB make-up: unity at 1 dB of reduction.

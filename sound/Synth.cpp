@@ -1,7 +1,5 @@
 #include "sound/Synth.h"
 
-#include "sound/FastMath.h"
-
 namespace talvek::dsp
 {
 namespace
@@ -192,39 +190,4 @@ void Synth::releaseVoices(int64_t time) noexcept
     pad.releaseAll(time);
 }
 
-Synth::VoiceFrame Synth::renderVoiceFrame(int64_t t) noexcept
-{
-    VoiceLevels l;
-    l.acid1 = acidLevel.step(smooth30);
-    l.acid2 = acid2Level.step(smooth30);
-    l.chord = chordLevel.step(smooth30);
-    l.pad = padLevel.step(smooth30);
-    l.sub = subLevel.step(smooth150);
-    return voiceFrameAt(t, l);
-}
-
-Synth::VoiceFrame Synth::voiceFrameAt(int64_t t, const VoiceLevels& l) noexcept
-{
-    VoiceFrame f;
-    // The drive's saturation by the rational tanh: within 4e-6 of tanh, relative.
-    f.acid1 = fastTanh(static_cast<double>(acid.tick(t)) * driveGain) * driveNormaliser * l.acid1;
-    f.acid2 = static_cast<double>(acid2.tick(t)) * l.acid2;
-    const double chords = dub.render(t);
-    const double padSignal = pad.render(t);
-    f.chordBus = (padSignal * l.pad + chords * l.chord) * 2.5;
-    f.sub = sub.render(t) * l.sub;
-    return f;
-}
-
-void Synth::renderVoices(float* left, float* right, int numFrames, int64_t startTime) noexcept
-{
-    for (int i = 0; i < numFrames; ++i)
-    {
-        const VoiceFrame f = renderVoiceFrame(startTime + i);
-        const auto v = static_cast<float>(f.acid1 + f.acid2 + f.chordBus + f.sub);
-        left[i] = v;
-        if (right != nullptr)
-            right[i] = v;
-    }
-}
 } // namespace talvek::dsp

@@ -222,8 +222,12 @@ private:
     // Reads every smoothed value into m and lists the ones that still move. Again after
     // recover(), which may snap values.
     void beginMixSmoothing(MixSmoothing& m) noexcept;
+    VoiceFrame mixVoiceFrame(int64_t t, const VoiceLevels& levels) noexcept; // voiceFrameAt, inlined
     // Frame i of the drum channels, of which the first drumFrames were rendered.
     static DrumFrame drumFrameAt(const float* const* channels, int drumFrames, int i) noexcept;
+    // The master over n frames of the mix (in place), then into the outputs; a null right is
+    // a mono bus.
+    void masterInto(double* mixL, double* mixR, int n, float* left, float* right) noexcept;
     // The effects fed by the voices, the drums and the line (mono), and the mix before the master.
     Master::Frame effectsAndMix(const VoiceFrame& v, const MixSettings& s, const DrumFrame& drum, double line) noexcept;
 

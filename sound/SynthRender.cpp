@@ -1,6 +1,8 @@
-// The block render of the synth: line input, drums, the per-sample voice and effect loop, the
-// master stage, line monitoring and the band meters.
+// The block render of the synth: the voices' frame, line input, drums, the per-sample voice and
+// effect loop, the master stage, line monitoring and the band meters.
 #include "sound/Synth.h"
+
+#include "sound/FastMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +19,50 @@ void clearChannel(float* p, int n) noexcept
         std::memset(p, 0, sizeof(float) * static_cast<std::size_t>(n));
 }
 } // namespace
+
+Synth::VoiceFrame Synth::renderVoiceFrame(int64_t t) noexcept
+{
+    VoiceLevels l;
+    l.acid1 = acidLevel.step(smooth30);
+    l.acid2 = acid2Level.step(smooth30);
+    l.chord = chordLevel.step(smooth30);
+    l.pad = padLevel.step(smooth30);
+    l.sub = subLevel.step(smooth150);
+    return voiceFrameAt(t, l);
+}
+
+// Inlined into the mix loop, which calls it once a sample.
+[[gnu::always_inline]] inline Synth::VoiceFrame Synth::mixVoiceFrame(int64_t t, const VoiceLevels& l) noexcept
+{
+    VoiceFrame f;
+    // The drive's saturation by the rational tanh: within 4e-6 of tanh, relative. A silent
+    // voice (exactly 0, as tanh would keep it) skips it.
+    const double driven = static_cast<double>(acid.tick(t)) * driveGain;
+    f.acid1 = (driven == 0.0 ? driven : fastTanh(driven)) * driveNormaliser * l.acid1;
+    f.acid2 = static_cast<double>(acid2.tick(t)) * l.acid2;
+    const double chords = dub.render(t);
+    const double padSignal = pad.render(t);
+    f.chordBus = (padSignal * l.pad + chords * l.chord) * 2.5;
+    f.sub = sub.render(t) * l.sub;
+    return f;
+}
+
+Synth::VoiceFrame Synth::voiceFrameAt(int64_t t, const VoiceLevels& l) noexcept
+{
+    return mixVoiceFrame(t, l);
+}
+
+void Synth::renderVoices(float* left, float* right, int numFrames, int64_t startTime) noexcept
+{
+    for (int i = 0; i < numFrames; ++i)
+    {
+        const VoiceFrame f = renderVoiceFrame(startTime + i);
+        const auto v = static_cast<float>(f.acid1 + f.acid2 + f.chordBus + f.sub);
+        left[i] = v;
+        if (right != nullptr)
+            right[i] = v;
+    }
+}
 
 bool Synth::captureLine(const Block& b) noexcept
 {
@@ -206,33 +252,60 @@ void Synth::renderMix(const float* const* drumChannels, int drumFrames, bool has
     MixSmoothing m;
     beginMixSmoothing(m);
 
-    for (int i = 0; i < numFrames; ++i)
+    // The mix of a stretch of frames waits here for the master, which then takes them in one go.
+    constexpr int stretch = 256;
+    double mixL[stretch], mixR[stretch];
+    for (int first = 0; first < numFrames; first += stretch)
     {
-        m.step();
-        const VoiceFrame v = voiceFrameAt(startTime + i, m.levels);
-        const DrumFrame drum = drumFrameAt(drumChannels, drumFrames, i);
-        const double line = hasLine ? 0.5 * (static_cast<double>(lineL[i]) + lineR[i]) : 0.0;
-        const Master::Frame mix = effectsAndMix(v, m.settings, drum, line);
+        const int end = std::min(numFrames, first + stretch);
+        int waiting = first; // the first frame not yet through the master
+        for (int i = first; i < end; ++i)
+        {
+            m.step();
+            const VoiceFrame v = mixVoiceFrame(startTime + i, m.levels);
+            const DrumFrame drum = drumFrameAt(drumChannels, drumFrames, i);
+            const double line = hasLine ? 0.5 * (static_cast<double>(lineL[i]) + lineR[i]) : 0.0;
+            const Master::Frame mix = effectsAndMix(v, m.settings, drum, line);
+            // x - x is 0 for a finite x and NaN otherwise.
+            if (!((mix.left - mix.left) + (mix.right - mix.right) == 0.0))
+            {
+                // A non-finite sample resets everything instead of spreading, and is silent.
+                // The master still takes the frames before it.
+                masterInto(mixL + (waiting - first), mixR + (waiting - first), i - waiting, left + waiting,
+                           right != nullptr ? right + waiting : nullptr);
+                recover();
+                beginMixSmoothing(m);
+                left[i] = 0.0f;
+                if (right != nullptr)
+                    right[i] = 0.0f;
+                waiting = i + 1;
+                continue;
+            }
+            mixL[i - first] = mix.left;
+            mixR[i - first] = mix.right;
+        }
+        masterInto(mixL + (waiting - first), mixR + (waiting - first), end - waiting, left + waiting,
+                   right != nullptr ? right + waiting : nullptr);
+    }
+}
 
-        // Compressor and soft clip; a non-finite sample resets everything instead of spreading.
-        // The master's finite output is within +-1, so the sum is finite exactly when both are.
-        Master::Frame out = master.process(mix.left, mix.right);
-        if (!std::isfinite(out.left + out.right))
+void Synth::masterInto(double* mixL, double* mixR, int n, float* left, float* right) noexcept
+{
+    if (n <= 0)
+        return;
+    master.process(mixL, mixR, n);
+    if (right != nullptr)
+    {
+        for (int i = 0; i < n; ++i)
         {
-            recover();
-            beginMixSmoothing(m);
-            out = {};
+            left[i] = static_cast<float>(mixL[i]);
+            right[i] = static_cast<float>(mixR[i]);
         }
-
-        if (right != nullptr)
-        {
-            left[i] = static_cast<float>(out.left);
-            right[i] = static_cast<float>(out.right);
-        }
-        else
-        {
-            left[i] = static_cast<float>(0.5 * (out.left + out.right));
-        }
+    }
+    else
+    {
+        for (int i = 0; i < n; ++i)
+            left[i] = static_cast<float>(0.5 * (mixL[i] + mixR[i]));
     }
 }
 } // namespace talvek::dsp

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 using namespace talvek::dsp;
 
@@ -176,4 +178,39 @@ TEST(Master, FastGainAndLevelAgainstLibm)
     EXPECT_LT(worstGain, 1e-8);
     EXPECT_LT(worstDb, 7e-9);
     std::printf("compressor gain: largest relative error %.2e; level: %.2e dB\n", worstGain, worstDb);
+}
+
+// The block form gives the same bits as frame by frame, through silence at rest (+0 and -0),
+// a burst, its release to rest and a non-finite frame, for blocks of any length.
+TEST(Master, BlocksMatchFrameByFrame)
+{
+    const double sr = 48000.0;
+    const int n = static_cast<int>(4.5 * sr);
+    std::vector<double> left(static_cast<size_t>(n)), right(left.size());
+    for (int i = 0; i < n; ++i)
+    {
+        const bool burst = i >= 1000 && i < 20000;
+        left[static_cast<size_t>(i)] = burst ? 1.3 * std::sin(0.01 * i) : (i % 2 == 0 ? 0.0 : -0.0);
+        right[static_cast<size_t>(i)] = burst ? 0.2 : (i > 200000 ? 1e-3 : 0.0);
+    }
+    left[30000] = std::nan("");
+    Master one;
+    one.prepare(sr);
+    std::vector<double> wantL(left.size()), wantR(left.size());
+    for (size_t i = 0; i < left.size(); ++i)
+    {
+        const Master::Frame f = one.process(left[i], right[i]);
+        wantL[i] = f.left;
+        wantR[i] = f.right;
+    }
+    for (const int block : { 1, 7, 128, 4096 })
+    {
+        Master m;
+        m.prepare(sr);
+        std::vector<double> l = left, r = right;
+        for (int at = 0; at < n; at += block)
+            m.process(l.data() + at, r.data() + at, std::min(block, n - at));
+        EXPECT_EQ(std::memcmp(l.data(), wantL.data(), l.size() * sizeof(double)), 0) << "block " << block;
+        EXPECT_EQ(std::memcmp(r.data(), wantR.data(), r.size() * sizeof(double)), 0) << "block " << block;
+    }
 }
