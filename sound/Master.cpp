@@ -46,7 +46,23 @@ inline Master::Frame Master::compressSample(State& s, double attack, double rele
     if (s.reduction != s.gainFor)
     {
         s.gainFor = s.reduction;
-        s.gain = fastCompressorGain(s.reduction);
+        const double octaves = compressorGainOctaves(s.reduction);
+        const double d = octaves - s.octaves;
+        s.octaves = octaves;
+        // A release moves the gain by under 2e-4 octaves a sample, an attack by up to 0.03:
+        // below 1e-3 the cubic for 2^d is within 1e-14, and 4096 such steps drift by < 1e-10.
+        if (std::abs(d) < 1e-3 && s.stepsSinceExact < exactEvery)
+        {
+            constexpr double ln2 = 0.69314718055994531;
+            constexpr double c2 = ln2 * ln2 / 2.0, c3 = ln2 * ln2 * ln2 / 6.0; // Taylor terms of 2^d
+            s.gain *= 1.0 + d * (ln2 + d * (c2 + d * c3));
+            ++s.stepsSinceExact;
+        }
+        else
+        {
+            s.gain = fastExp2(octaves);
+            s.stepsSinceExact = 0;
+        }
     }
     return { softClip(left * s.gain), softClip(right * s.gain) };
 }

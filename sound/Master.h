@@ -64,7 +64,12 @@ private:
         double reduction = 0.0; // smoothed, dB; never -0
         double gain = 1.0;      // make-up and reduction as a factor, for gainFor
         double gainFor = -1.0;  // the reduction that gain belongs to
+        double octaves = 0.0;   // log2 of the gain, for gainFor
+        int stepsSinceExact = exactEvery; // gain updates by small steps since the last fastExp2
     };
+    // The gain follows a small change of the reduction by one short polynomial step instead of
+    // a whole fastExp2, and is computed afresh at least this often.
+    static constexpr int exactEvery = 4096;
     Frame compress(double left, double right) noexcept;
     static Frame compressSample(State& s, double attack, double release, double left, double right) noexcept;
     static double shapedAbove(double v, double a) noexcept;
@@ -75,12 +80,14 @@ private:
 
 // The compressor's gain for a reduction in dB, with the 1 dB make-up: unity at 1 dB of reduction.
 inline double compressorGain(double reductionDb) noexcept { return std::pow(10.0, (1.0 - reductionDb) / 20.0); }
-// compressorGain by fastExp2, as the master computes it per sample: within 1e-8 of it, relative.
-inline double fastCompressorGain(double reductionDb) noexcept
+// log2 of compressorGain.
+inline double compressorGainOctaves(double reductionDb) noexcept
 {
     constexpr double log2TenOver20 = 0.16609640474436813; // log2(10) / 20
-    return fastExp2((1.0 - reductionDb) * log2TenOver20);
+    return (1.0 - reductionDb) * log2TenOver20;
 }
+// compressorGain by fastExp2: within 1e-8 of it, relative.
+inline double fastCompressorGain(double reductionDb) noexcept { return fastExp2(compressorGainOctaves(reductionDb)); }
 // 20 log10 x by fastLog2 for a positive level: within 7e-9 dB.
 inline double fastLevelDb(double x) noexcept
 {

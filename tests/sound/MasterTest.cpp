@@ -101,9 +101,10 @@ struct ExactMaster
 };
 } // namespace
 
-// The master's fast logarithm and exponential and its resting point keep its gain within 2e-8
-// of the exact compressor's (below -150 dB), through bursts, silences and a peak that flickers
-// just above the knee (where a reduction cut back at every sample would never build up).
+// The master's fast logarithm and exponential, its small gain steps and its resting point keep
+// its gain within 2e-8 of the exact compressor's (below -150 dB), through bursts, silences, a
+// long held compression and a peak that flickers just above the knee (where a reduction cut
+// back at every sample would never build up).
 TEST(Master, GainWithinTwoPartsIn1e8OfTheExactCompressor)
 {
     struct Case
@@ -120,6 +121,8 @@ TEST(Master, GainWithinTwoPartsIn1e8OfTheExactCompressor)
         { "noise just above the knee, one sample in three", [](int i, double) { return i % 3 == 0 ? 0.2502 : 0.1; } },
         { "a slow swell from silence to 2",
           [](int i, double sr) { return 2.0 * std::min(1.0, i / (4.0 * sr)) * std::sin(twoPi * 50.0 * i / sr); } },
+        { "a held loud tone with a slow tremolo",
+          [](int i, double sr) { return (1.0 + 0.3 * std::sin(twoPi * 0.7 * i / sr)) * std::sin(twoPi * 220.0 * i / sr); } },
     };
     for (const double sr : { 44100.0, 48000.0 })
         for (const Case& k : cases)
