@@ -240,6 +240,31 @@ void BM_Master(benchmark::State& state)
 }
 BENCHMARK(BM_Master);
 
+// The block form the mix uses: range 0 = a busy signal, 1 = silence at rest.
+void BM_MasterBlock(benchmark::State& state)
+{
+    Master m;
+    m.prepare(sr);
+    std::vector<double> l(block), r(block);
+    Signal sig;
+    const bool silent = state.range(0) != 0;
+    int64_t n = 0;
+    for (auto _ : state)
+    {
+        for (int i = 0; i < block; ++i)
+        {
+            const double x = silent ? 0.0 : 3.0 * sig.next();
+            l[static_cast<size_t>(i)] = x;
+            r[static_cast<size_t>(i)] = -x;
+        }
+        m.process(l.data(), r.data(), block);
+        benchmark::DoNotOptimize(l.data());
+        n += block;
+    }
+    perSample(state, n);
+}
+BENCHMARK(BM_MasterBlock)->Arg(0)->Arg(1)->ArgName("silent");
+
 void BM_BandMeters(benchmark::State& state)
 {
     BandMeters m;
