@@ -74,14 +74,19 @@ namespace
 // instruction-count gate.
 void moveBack(const float* from, float* to, uint32_t n) noexcept
 {
-    using Quad = float __attribute__((vector_size(16), aligned(4)));
+    // The rows are only float-aligned: the moves go through memcpy, which every compiler turns
+    // into unaligned 16-byte loads and stores (a cast to the vector type would promise 16-byte
+    // alignment, which clang then uses).
+    using Quad = float __attribute__((vector_size(16)));
     uint32_t i = 0;
     for (; i + 8 <= n; i += 8)
     {
-        Quad a = *reinterpret_cast<const Quad*>(from + i), b = *reinterpret_cast<const Quad*>(from + i + 4);
+        Quad a, b;
+        __builtin_memcpy(&a, from + i, sizeof a);
+        __builtin_memcpy(&b, from + i + 4, sizeof b);
         asm("" : "+x"(a), "+x"(b)); // keeps the loop a loop of 16-byte moves
-        *reinterpret_cast<Quad*>(to + i) = a;
-        *reinterpret_cast<Quad*>(to + i + 4) = b;
+        __builtin_memcpy(to + i, &a, sizeof a);
+        __builtin_memcpy(to + i + 4, &b, sizeof b);
     }
     for (; i < n; ++i)
     {
