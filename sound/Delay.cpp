@@ -5,10 +5,6 @@
 #include <cmath>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace talvek::dsp
 {
 namespace
@@ -38,7 +34,19 @@ double phaseTurns(std::uint64_t phase) noexcept
 // A pair of floats as they sit in memory, for one load or store of a stereo frame.
 using FloatPair = float __attribute__((vector_size(8)));
 
-bool isFinite(StereoSample v) noexcept { return std::isfinite(v[0]) && std::isfinite(v[1]); }
+bool isFinite(StereoSample v) noexcept
+{
+#if defined(__SSE2__)
+    // v - v is 0 in a finite lane and NaN in a lane holding an infinity or NaN.
+    const __m128d z = static_cast<__m128d>(v - v);
+    return _mm_movemask_pd(_mm_cmpunord_pd(z, z)) == 0;
+#else
+    return std::isfinite(v[0]) && std::isfinite(v[1]);
+#endif
+}
+
+// The widener's mix of the direct copy (lane 0 left, lane 1 right) and of the older one.
+constexpr StereoSample widenOfDirect { widenDirect, widenCross }, widenOfOlder { widenCross, widenDirect };
 } // namespace
 
 double delayTimeSamples(int dly, double bpm, double sampleRate) noexcept
@@ -73,7 +81,8 @@ void TapeDelay::prepare(double sampleRate, double toneHz)
     if (tape.size() != frames)
         tape.assign(frames, 0.0f);
     widener.setSize(widenerLength(sr));
-    restAfter = length + widener.size();
+    widenerSize = widener.size();
+    restAfter = length + widenerSize;
     writeIndex = widenerIndex = 0;
     clock = 0;
     wowStep = phaseStep(wowHz, sr);
@@ -224,7 +233,7 @@ TapeDelay::Frame TapeDelay::run(double rawInput, const DelaySettings& s) noexcep
     if (s.age > 0.0001)
     {
         const double k = tapeSaturationDrive(s.age);
-        filtered = fastTanhOf(k * filtered) / k;
+        filtered = saturate(k * filtered) / k;
     }
     // Frozen, the loop cycles unfiltered so that it neither dulls nor fades.
     const StereoSample out = read * s.freeze + filtered * (1.0 - s.freeze);
@@ -232,7 +241,7 @@ TapeDelay::Frame TapeDelay::run(double rawInput, const DelaySettings& s) noexcep
     {
         reset();
         writeIndex = writeIndex + 1 < length ? writeIndex + 1 : 0;
-        widenerIndex = widener.next(widenerIndex);
+        widenerIndex = widenerIndex + 1 < widenerSize ? widenerIndex + 1 : 0;
         return Frame {};
     }
     f.left = out[0];
@@ -244,12 +253,16 @@ TapeDelay::Frame TapeDelay::run(double rawInput, const DelaySettings& s) noexcep
     writeFrame(writtenLeft, writtenRight);
     writeIndex = writeIndex + 1 < length ? writeIndex + 1 : 0;
     const double w = widener.get(widenerIndex);
-    widener.set(widenerIndex, 0.9 * f.left);
-    widenerIndex = widener.next(widenerIndex);
-
     const double direct = 0.9 * f.left;
-    f.stereoLeft = s.ping * 0.9 * f.left + (1.0 - s.ping) * (widenDirect * direct + widenCross * w);
-    f.stereoRight = s.ping * 0.9 * f.right + (1.0 - s.ping) * (widenCross * direct + widenDirect * w);
+    widener.set(widenerIndex, direct);
+    widenerIndex = widenerIndex + 1 < widenerSize ? widenerIndex + 1 : 0;
+
+    // Ping-pong sends both channels straight out; otherwise the left one and its older copy
+    // are spread across the pair.
+    const StereoSample spread = widenOfDirect * direct + widenOfOlder * w;
+    const StereoSample stereo = (s.ping * 0.9) * out + (1.0 - s.ping) * spread;
+    f.stereoLeft = stereo[0];
+    f.stereoRight = stereo[1];
 
     noteQuiet(writtenLeft, writtenRight, rawInput);
     return f;
@@ -264,7 +277,8 @@ void HatEcho::prepare(double sampleRate)
     if (line.size() != static_cast<std::size_t>(length + 1))
         line.assign(static_cast<std::size_t>(length + 1), 0.0f);
     widener.setSize(widenerLength(sr));
-    silentAfter = length + widener.size();
+    widenerSize = widener.size();
+    silentAfter = length + widenerSize;
     highPass.setHighPass(1500.0, butterworthQ, sr);
     lowPass.setLowPass(9000.0, butterworthQ, sr);
     writeIndex = widenerIndex = 0;
@@ -309,7 +323,7 @@ HatEcho::Frame HatEcho::run(double send, double delaySamples, double feedback, d
     {
         reset();
         writeIndex = writeIndex + 1 < length ? writeIndex + 1 : 0;
-        widenerIndex = widener.next(widenerIndex);
+        widenerIndex = widenerIndex + 1 < widenerSize ? widenerIndex + 1 : 0;
         return Frame {};
     }
 
@@ -321,7 +335,7 @@ HatEcho::Frame HatEcho::run(double send, double delaySamples, double feedback, d
 
     const double w2 = widener.get(widenerIndex);
     widener.set(widenerIndex, f.echo);
-    widenerIndex = widener.next(widenerIndex);
+    widenerIndex = widenerIndex + 1 < widenerSize ? widenerIndex + 1 : 0;
 
     constexpr double quiet = 1e-7;
     if (std::abs(written) < quiet && std::abs(f.echo) < quiet && std::abs(w2) < quiet)
@@ -332,8 +346,9 @@ HatEcho::Frame HatEcho::run(double send, double delaySamples, double feedback, d
     else
         quietSamples = 0;
 
-    f.stereoLeft = 0.9 * (widenDirect * w2 + widenCross * f.echo);
-    f.stereoRight = 0.9 * (widenCross * w2 + widenDirect * f.echo);
+    const StereoSample stereo = 0.9 * (widenOfDirect * w2 + widenOfOlder * f.echo);
+    f.stereoLeft = stereo[0];
+    f.stereoRight = stereo[1];
     return f;
 }
 } // namespace talvek::dsp

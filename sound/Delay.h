@@ -16,6 +16,10 @@
 #include <cstdint>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace talvek::dsp
 {
 // The smoothed delay settings of one sample.
@@ -31,6 +35,36 @@ struct DelaySettings
 // The left and right channels of the delay in one SSE register: both run the same filters with
 // the same coefficients, and each lane computes exactly what the scalar code would.
 using StereoSample = double __attribute__((vector_size(16)));
+
+// fastTanh (sound/FastMath.h) on both lanes of a pair, lane for lane the same arithmetic and so
+// bit for bit its result. Its constants are pairs held in the object: GCC builds a pair of equal
+// constants afresh at every use (a load and an unpack each), which for the saturator's eleven
+// coefficients and two limits was a fifth of the aged delay's sample.
+struct PairTanh
+{
+    StereoSample limit { 7.0, 7.0 }, negLimit { -7.0, -7.0 };
+    StereoSample n4 { 55.0, 55.0 }, n3 { 25740.0, 25740.0 }, n2 { 2837835.0, 2837835.0 },
+        n1 { 91891800.0, 91891800.0 }, n0 { 654729075.0, 654729075.0 };
+    StereoSample d4 { 1485.0, 1485.0 }, d3 { 315315.0, 315315.0 }, d2 { 18918900.0, 18918900.0 },
+        d1 { 310134825.0, 310134825.0 };
+
+    StereoSample operator()(StereoSample x) const noexcept
+    {
+#if defined(__SSE2__)
+        // minpd(a, b) is a < b ? a : b and maxpd(a, b) a > b ? a : b: the held input exactly as
+        // fastTanh holds it, NaN passing through.
+        x = static_cast<StereoSample>(_mm_min_pd(static_cast<__m128d>(limit), static_cast<__m128d>(x)));
+        x = static_cast<StereoSample>(_mm_max_pd(static_cast<__m128d>(negLimit), static_cast<__m128d>(x)));
+#else
+        x = x > limit ? limit : x;
+        x = x < negLimit ? negLimit : x;
+#endif
+        const StereoSample s = x * x;
+        const StereoSample num = (((n4 * s + n3) * s + n2) * s + n1) * s + n0;
+        const StereoSample den = ((((s + d4) * s + d3) * s + d2) * s + d1) * s + n0;
+        return x * num / den;
+    }
+};
 
 class TapeDelay
 {
@@ -120,6 +154,8 @@ private:
     int length = 0, writeIndex = 0, widenerIndex = 0;
     double maxDelay = 1.0; // length - 3
     StereoBiquad lowCut, tone;
+    PairTanh saturate;
+    int widenerSize = 1;
     unsigned filterCounter = 0;
 
     // Wow and flutter phases are the sample clock times their steps, in turns scaled to 2^64
@@ -170,7 +206,7 @@ private:
     // The line holds one more sample at the end that repeats sample 0 (see TapeDelay::tape).
     std::vector<float> line;
     FloatLine widener;
-    int length = 0, writeIndex = 0, widenerIndex = 0;
+    int length = 0, writeIndex = 0, widenerIndex = 0, widenerSize = 1;
     double maxDelay = 1.0;
     Biquad highPass, lowPass;
     int quietSamples = 0; // samples in a row with everything below 1e-7

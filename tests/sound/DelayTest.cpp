@@ -1,11 +1,14 @@
 #include "sound/Delay.h"
 #include "sound/Synth.h"
 
+#include "sound/FastMath.h"
 #include "sound/Measure.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <vector>
 
 using namespace talvek::dsp;
@@ -163,4 +166,26 @@ TEST(HatEcho, RingsOnAfterTheSendStopsThenFallsSilent)
     EXPECT_GT(early, 0.1);
     EXPECT_TRUE(h.isSilent());
     EXPECT_EQ(late, 0.0);
+}
+
+// The saturator's pair form holds its constants itself and its input by min/max: each lane must
+// still be fastTanh bit for bit (so that fastTanh's stated bound is the saturator's), NaN and the
+// held edges included.
+TEST(Delay, PairTanhIsFastTanhInEachLaneBitForBit)
+{
+    const auto same = [](double a, double b) { return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, sizeof a) == 0; };
+    const PairTanh pairTanh;
+    const auto check = [&](double x, double y) {
+        const StereoSample v = pairTanh(StereoSample { x, y });
+        EXPECT_TRUE(same(v[0], fastTanh(x))) << x;
+        EXPECT_TRUE(same(v[1], fastTanh(y))) << y;
+    };
+    for (double x = -12.0; x <= 12.0; x += 0.000731)
+        check(x, -0.37 * x + 0.01);
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    const double edges[] = { 0.0, -0.0, 7.0, -7.0, 7.0000001, -7.0000001, 1e-300, inf, -inf,
+                             std::numeric_limits<double>::quiet_NaN() };
+    for (const double x : edges)
+        for (const double y : edges)
+            check(x, y);
 }
