@@ -13,7 +13,10 @@
 #include "sound/Dsp.h"
 #include "sound/FloatLine.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -100,7 +103,7 @@ public:
     }
 
     // One sample: rawInput is the summed send before the freeze mute.
-    Frame process(double rawInput, const DelaySettings& s) noexcept
+    [[gnu::always_inline]] Frame process(double rawInput, const DelaySettings& s) noexcept
     {
         ++clock;
         if (resting && rawInput == 0.0)
@@ -136,7 +139,8 @@ private:
         bool isQuiet() const noexcept;
     };
 
-    Frame run(double rawInput, const DelaySettings& s) noexcept;
+    [[gnu::always_inline]] Frame run(double rawInput, const DelaySettings& s) noexcept;
+    void setWobble() noexcept; // the sines afresh from the clock
     double modulatedDelay(const DelaySettings& s) noexcept; // the resting read, out of line
     [[gnu::always_inline]] double readPosition(const DelaySettings& s) noexcept;
     void retuneFilters(double toneHz, double toneTargetHz, double lowCutHz, double lowCutTargetHz) noexcept;
@@ -200,7 +204,7 @@ public:
     bool isSilent() const noexcept { return quietSamples >= silentAfter; }
 
 private:
-    Frame run(double send, double delaySamples, double feedback, double freeze) noexcept;
+    [[gnu::always_inline]] Frame run(double send, double delaySamples, double feedback, double freeze) noexcept;
     [[gnu::always_inline]] double read(double delaySamples) const noexcept;
 
     // The line holds one more sample at the end that repeats sample 0 (see TapeDelay::tape).
@@ -226,4 +230,213 @@ inline double delayLowCutHz(double low) noexcept { return 220.0 * std::exp2(4.0 
 inline double delayToneHz(double tone) noexcept { return 500.0 * std::exp2(4.5 * tone); }
 // Drive of the tape saturation for the age 0..1: tanh(k v) / k with k from 1 to 4.
 inline double tapeSaturationDrive(double age) noexcept { return 1.0 + 3.0 * age; }
+
+// ---------------------------------------------------------------------------------------------
+// The running paths, inline so that the mix loop runs them without a call or a Frame in memory.
+namespace delaydetail
+{
+// Haas-style widener mix of the direct and the ~17 ms older copy.
+inline constexpr double widenDirect = 0.9724;
+inline constexpr double widenCross = 0.2334;
+
+// A pair of floats as they sit in memory, for one load or store of a stereo frame.
+using FloatPair = float __attribute__((vector_size(8)));
+
+inline bool isFinite(StereoSample v) noexcept
+{
+#if defined(__SSE2__)
+    // v - v is 0 in a finite lane and NaN in a lane holding an infinity or NaN.
+    const __m128d z = static_cast<__m128d>(v - v);
+    return _mm_movemask_pd(_mm_cmpunord_pd(z, z)) == 0;
+#else
+    return std::isfinite(v[0]) && std::isfinite(v[1]);
+#endif
+}
+
+// The depths of the wow (lane 0) and the flutter (lane 1) in seconds of delay at full tape age.
+inline constexpr StereoSample wobbleDepth { 0.004, 0.00035 };
+
+// The widener's mix of the direct copy (lane 0 left, lane 1 right) and of the older one.
+inline constexpr StereoSample widenOfDirect { widenDirect, widenCross }, widenOfOlder { widenCross, widenDirect };
+} // namespace delaydetail
+
+inline double TapeDelay::readPosition(const DelaySettings& s) noexcept
+{
+    // Without age the wobble is exactly 0: skip the two sines.
+    double wobble = 0.0;
+    if (s.age != 0.0)
+    {
+        // Lane 0 wow, lane 1 flutter. The sines turn on by one sample's rotation; every
+        // 1024th sample of the clock, and after any sample without them, they are set
+        // afresh from the clock, so that their value at a sample does not depend on what ran
+        // before (and rounding cannot pile up).
+        if (clock == wobbleClock + 1 && (clock & 1023u) != 0)
+        {
+            const StereoSample c = wobbleCos * stepCos - wobbleSin * stepSin;
+            wobbleSin = wobbleSin * stepCos + wobbleCos * stepSin;
+            wobbleCos = c;
+        }
+        else
+            setWobble();
+        wobbleClock = clock;
+        const StereoSample scaled = wobbleSin * delaydetail::wobbleDepth;
+        wobble = (scaled[0] + scaled[1]) * s.age * sr;
+    }
+    return std::clamp(wobble + s.timeSamples, 1.0, maxDelay);
+}
+
+inline StereoSample TapeDelay::readBetween(int index, double frac) const noexcept
+{
+    // Frames index and index + 1 lie side by side: one load of four floats.
+    const float* p = tape.data() + 2 * static_cast<std::size_t>(index);
+#if defined(__SSE2__)
+    // GCC converts a float pair of the generic vector type one lane at a time.
+    const __m128 v = _mm_loadu_ps(p);
+    const auto a = static_cast<StereoSample>(_mm_cvtps_pd(v));
+    const auto b = static_cast<StereoSample>(_mm_cvtps_pd(_mm_movehl_ps(v, v)));
+#else
+    const StereoSample a { p[0], p[1] }, b { p[2], p[3] };
+#endif
+    return a + (b - a) * frac;
+}
+
+inline void TapeDelay::writeFrame(double left, double right) noexcept
+{
+    const delaydetail::FloatPair v { static_cast<float>(left), static_cast<float>(right) };
+    std::memcpy(tape.data() + 2 * static_cast<std::size_t>(writeIndex), &v, sizeof v);
+    if (writeIndex == 0)
+        std::memcpy(tape.data() + 2 * static_cast<std::size_t>(length), &v, sizeof v);
+}
+
+inline void TapeDelay::noteQuiet(double writtenLeft, double writtenRight, double rawInput) noexcept
+{
+    if (!(std::abs(writtenLeft) < quietLevel && std::abs(writtenRight) < quietLevel))
+    {
+        quietSamples = 0;
+        return;
+    }
+    if (quietSamples < restAfter)
+        ++quietSamples;
+    // Every sample the lines and the widener hold was written below quietLevel: once the
+    // filters have rung out too, nothing above -100 dB can come out without new input.
+    else if (rawInput == 0.0 && lowCut.isQuiet() && tone.isQuiet())
+        rest();
+}
+
+inline TapeDelay::Frame TapeDelay::run(double rawInput, const DelaySettings& s) noexcept
+{
+    Frame f;
+    if (tape.empty())
+        return f;
+    resting = false;
+
+    f.input = rawInput * (1.0 - s.freeze);
+    f.delaySamples = readPosition(s);
+
+    // Both lines at the same position, linear between two frames.
+    double pos = static_cast<double>(writeIndex) - f.delaySamples;
+    if (pos < 0.0)
+        pos += length;
+    int i0 = static_cast<int>(pos);
+    const double frac = pos - i0;
+    if (i0 >= length)
+        i0 -= length;
+    const StereoSample read = readBetween(i0, frac);
+
+    StereoSample filtered = tone.process(lowCut.process(read));
+    if (s.age > 0.0001)
+    {
+        const double k = tapeSaturationDrive(s.age);
+        filtered = saturate(k * filtered) / k;
+    }
+    // Frozen, the loop cycles unfiltered so that it neither dulls nor fades.
+    const StereoSample out = read * s.freeze + filtered * (1.0 - s.freeze);
+    if (!delaydetail::isFinite(out))
+    {
+        reset();
+        writeIndex = writeIndex + 1 < length ? writeIndex + 1 : 0;
+        widenerIndex = widenerIndex + 1 < widenerSize ? widenerIndex + 1 : 0;
+        return Frame {};
+    }
+    f.left = out[0];
+    f.right = out[1];
+
+    const double fb = s.freeze + (1.0 - s.freeze) * s.feedback;
+    const double writtenLeft = f.input + fb * (f.right * s.ping + f.left * (1.0 - s.ping));
+    const double writtenRight = f.left * fb * s.ping;
+    writeFrame(writtenLeft, writtenRight);
+    writeIndex = writeIndex + 1 < length ? writeIndex + 1 : 0;
+    const double w = widener.get(widenerIndex);
+    const double direct = 0.9 * f.left;
+    widener.set(widenerIndex, direct);
+    widenerIndex = widenerIndex + 1 < widenerSize ? widenerIndex + 1 : 0;
+
+    // Ping-pong sends both channels straight out; otherwise the left one and its older copy
+    // are spread across the pair.
+    const StereoSample spread = delaydetail::widenOfDirect * direct + delaydetail::widenOfOlder * w;
+    const StereoSample stereo = (s.ping * 0.9) * out + (1.0 - s.ping) * spread;
+    f.stereoLeft = stereo[0];
+    f.stereoRight = stereo[1];
+
+    noteQuiet(writtenLeft, writtenRight, rawInput);
+    return f;
+}
+
+inline double HatEcho::read(double delaySamples) const noexcept
+{
+    const double d = std::clamp(delaySamples, 1.0, maxDelay);
+    double pos = static_cast<double>(writeIndex) - d;
+    if (pos < 0.0)
+        pos += length;
+    int i0 = static_cast<int>(pos);
+    const double frac = pos - i0;
+    if (i0 >= length)
+        i0 -= length;
+    const double a = line[static_cast<std::size_t>(i0)];
+    const double b = line[static_cast<std::size_t>(i0) + 1];
+    return a + (b - a) * frac;
+}
+
+inline HatEcho::Frame HatEcho::run(double send, double delaySamples, double feedback, double freeze) noexcept
+{
+    Frame f;
+    if (line.empty())
+        return f;
+
+    // Resting, the line and the widener were left as they were (all below the quiet level), so
+    // where they are written next does not matter.
+    f.input = send * 4.0 * (1.0 - freeze);
+    f.echo = lowPass.process(highPass.process(read(delaySamples)));
+    if (!std::isfinite(f.echo) || !std::isfinite(f.input))
+    {
+        reset();
+        writeIndex = writeIndex + 1 < length ? writeIndex + 1 : 0;
+        widenerIndex = widenerIndex + 1 < widenerSize ? widenerIndex + 1 : 0;
+        return Frame {};
+    }
+
+    const double written = f.input + f.echo * (1.0 - freeze) * std::min(feedback, 0.95);
+    line[static_cast<std::size_t>(writeIndex)] = static_cast<float>(written);
+    if (writeIndex == 0)
+        line[static_cast<std::size_t>(length)] = static_cast<float>(written);
+    writeIndex = writeIndex + 1 < length ? writeIndex + 1 : 0;
+
+    const double w2 = widener.get(widenerIndex);
+    widener.set(widenerIndex, f.echo);
+    widenerIndex = widenerIndex + 1 < widenerSize ? widenerIndex + 1 : 0;
+
+    constexpr double quiet = 1e-7;
+    if (std::abs(written) < quiet && std::abs(f.echo) < quiet && std::abs(w2) < quiet)
+    {
+        if (quietSamples < silentAfter)
+            ++quietSamples;
+    }
+    else
+        quietSamples = 0;
+
+    const StereoSample stereo = 0.9 * (delaydetail::widenOfDirect * w2 + delaydetail::widenOfOlder * f.echo);
+    f.stereoLeft = stereo[0];
+    f.stereoRight = stereo[1];
+    return f;
+}
 } // namespace talvek::dsp
