@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace talvek::dsp
 {
 namespace
@@ -56,6 +60,83 @@ struct LibmMath
     static double tanh(double x) noexcept { return std::tanh(x); }
     static double sinTurns(double p) noexcept { return std::sin(twoPi * p); }
 };
+
+// Two biquads side by side, one in each lane: each lane does the operations of
+// Biquad::process in the same order (no fused multiply-adds), so its output and state are
+// bit-identical to the single filter's. Loaded from two filters and stored back into them.
+#if defined(__SSE2__)
+class BiquadPair
+{
+public:
+    BiquadPair(const Biquad& p, const Biquad& q) noexcept
+        : b0(_mm_set_pd(q.b0, p.b0)), b1(_mm_set_pd(q.b1, p.b1)), b2(_mm_set_pd(q.b2, p.b2)),
+          a1(_mm_set_pd(q.a1, p.a1)), a2(_mm_set_pd(q.a2, p.a2)), z1(_mm_set_pd(q.z1, p.z1)),
+          z2(_mm_set_pd(q.z2, p.z2))
+    {
+    }
+    // Filters x through p and y through q.
+    void process(double x, double y, double& outX, double& outY) noexcept
+    {
+        const __m128d in = _mm_set_pd(y, x);
+        const __m128d out = _mm_add_pd(_mm_mul_pd(b0, in), z1);
+        z1 = _mm_add_pd(_mm_sub_pd(_mm_mul_pd(b1, in), _mm_mul_pd(a1, out)), z2);
+        z2 = _mm_sub_pd(_mm_mul_pd(b2, in), _mm_mul_pd(a2, out));
+        outX = _mm_cvtsd_f64(out);
+        outY = _mm_cvtsd_f64(_mm_unpackhi_pd(out, out));
+    }
+    void store(Biquad& p, Biquad& q) const noexcept
+    {
+        p.z1 = _mm_cvtsd_f64(z1);
+        q.z1 = _mm_cvtsd_f64(_mm_unpackhi_pd(z1, z1));
+        p.z2 = _mm_cvtsd_f64(z2);
+        q.z2 = _mm_cvtsd_f64(_mm_unpackhi_pd(z2, z2));
+    }
+
+private:
+    __m128d b0, b1, b2, a1, a2, z1, z2;
+};
+#else
+class BiquadPair
+{
+public:
+    BiquadPair(const Biquad& p, const Biquad& q) noexcept : first(p), second(q) {}
+    void process(double x, double y, double& outX, double& outY) noexcept
+    {
+        outX = first.process(x);
+        outY = second.process(y);
+    }
+    void store(Biquad& p, Biquad& q) const noexcept
+    {
+        p = first;
+        q = second;
+    }
+
+private:
+    Biquad first, second;
+};
+#endif
+
+// Two biquads in series over in[0..n) into out[0..n) (in place allowed), run as a pipeline so
+// that both filters work in one pair: the first filters frame i while the second filters
+// frame i - 1. Each filter sees the same inputs in the same order as in series, sample by
+// sample. scale(i, y) turns the second filter's output for frame i into what is stored.
+template <class Scale>
+inline void seriesPair(Biquad& first, Biquad& second, const double* in, double* out, int n, Scale&& scale) noexcept
+{
+    if (n <= 0)
+        return;
+    double pending = first.process(in[0]);
+    BiquadPair pair(first, second);
+    for (int i = 1; i < n; ++i)
+    {
+        double next = 0.0, done = 0.0;
+        pair.process(in[i], pending, next, done);
+        out[i - 1] = scale(i - 1, done);
+        pending = next;
+    }
+    pair.store(first, second);
+    out[n - 1] = scale(n - 1, second.process(pending));
+}
 } // namespace
 
 void Drums::SquareCluster::prepare(const std::array<double, 6>& hz, double sampleRate) noexcept
@@ -875,12 +956,11 @@ void Drums::hatsStretch(int from, int to, const LaneLevels& level) noexcept
             = hats.openEnv * hats.openGain * level[laneOpen] + hats.closedEnv * hats.closedGain * level[laneHat];
     }
     hats.cluster.render(c.hats.data() + from, end - from);
-    for (int i = from; i < end; ++i)
-    {
-        const auto k = static_cast<std::size_t>(i);
-        const double filtered = hats.highPass2.process(hats.highPass1.process(hats.bandPass.process(c.hats[k])));
-        c.hats[k] = filtered * c.envA[k] * 1.6;
-    }
+    Biquad highPass2 = hats.highPass2;
+    const double* env = c.envA.data() + from;
+    seriesPair(hats.bandPass, hats.highPass1, c.hats.data() + from, c.hats.data() + from, end - from,
+               [&](int i, double y) { return highPass2.process(y) * env[i] * 1.6; });
+    hats.highPass2 = highPass2;
     std::fill(c.hats.data() + end, c.hats.data() + to, 0.0);
 }
 
@@ -897,16 +977,21 @@ void Drums::zapStretch(const Setup& b, int from, int to, double level) noexcept
         c.envC[k] = zap.clickEnv *= zapClickDecay;
     }
     zap.cluster.render(c.zap.data() + from, end - from);
+    BiquadPair bands(zap.brightBandPass, zap.pingBandPass);
+    Biquad brightHighPass = zap.brightHighPass;
     for (int i = from; i < end; ++i)
     {
         const auto k = static_cast<std::size_t>(i);
         const double q = c.zap[k];
-        const double bright = zap.brightHighPass.process(zap.brightBandPass.process(q + 0.15 * c.white[k]));
-        const double ping = zap.pingBandPass.process(q);
+        double brightBand = 0.0, ping = 0.0;
+        bands.process(q + 0.15 * c.white[k], q, brightBand, ping);
+        const double bright = brightHighPass.process(brightBand);
         c.zap[k] = (ping * c.envB[k] * b.pingWeight * 0.9 + c.envA[k] * bright * b.brightWeight * 1.4
                     + c.envC[k] * c.highPassed[k] * 0.12)
             * zap.gain * level;
     }
+    bands.store(zap.brightBandPass, zap.pingBandPass);
+    zap.brightHighPass = brightHighPass;
     std::fill(c.zap.data() + end, c.zap.data() + to, 0.0);
 }
 
@@ -970,12 +1055,18 @@ void Drums::renderChunk(const Setup& b, const LaneLevels& level, int chunkStart,
     forStretches(laneZap, laneZap, chunkStart, frames, first,
                  [&](int from, int to) { zapStretch(b, from, to, level[laneZap]); });
     forStretches(laneShaker, laneShaker, chunkStart, frames, first, [&](int from, int to) {
+        // shakerSample in two passes: the envelopes, then the two filters as one pipeline.
         int i = from;
         for (; i < to && (shaker.decayEnv > audible || shaker.soundEnv > audible); ++i)
         {
-            const auto j = static_cast<std::size_t>(i);
-            c.shaker[j] = shakerSample(c.white[j], level[laneShaker]);
+            shaker.decayEnv *= shakerDecay;
+            shaker.soundEnv += (shaker.decayEnv - shaker.soundEnv) * shakerAttackSmooth;
+            c.envA[static_cast<std::size_t>(i)] = shaker.soundEnv;
         }
+        const double* env = c.envA.data() + from;
+        const double gain = shaker.gain, lane = level[laneShaker];
+        seriesPair(shaker.bandPass, shaker.highPass, c.white.data() + from, c.shaker.data() + from, i - from,
+                   [&](int k, double n) { return n * env[k] * gain * lane * 0.9; });
         std::fill(c.shaker.data() + i, c.shaker.data() + to, 0.0);
     });
     rumbleStretch<Math>(b, frames);
