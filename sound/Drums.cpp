@@ -50,16 +50,34 @@ inline double wrap01(double p) noexcept
 // The saturators' tanh and the oscillators' sine (of a phase in turns). The cheap pair is
 // within 4e-6 x |tanh| and 4e-9 absolute of libm's (FastMath.h), so a voice moves by less than
 // -100 dB of its level; libm's pair renders the reference the tests compare against.
+// The pair versions work on two frames at once, each lane giving what the single one gives.
+using FramePair = double __attribute__((vector_size(16)));
+inline FramePair framePair(const double* x) noexcept { return FramePair { x[0], x[1] }; }
 struct CheapMath
 {
     static double tanh(double x) noexcept { return fastTanh(x); }
     static double sinTurns(double p) noexcept { return fastSinTurns(p); }
+    static FramePair tanh(FramePair x) noexcept { return fastTanhOf(x); }
+    static FramePair sinTurns(FramePair p) noexcept { return fastSinTurnsOf(p); }
 };
 struct LibmMath
 {
     static double tanh(double x) noexcept { return std::tanh(x); }
     static double sinTurns(double p) noexcept { return std::sin(twoPi * p); }
+    static FramePair tanh(FramePair x) noexcept { return FramePair { tanh(x[0]), tanh(x[1]) }; }
+    static FramePair sinTurns(FramePair p) noexcept { return FramePair { sinTurns(p[0]), sinTurns(p[1]) }; }
 };
+
+// Runs pair(i) on the frames i, i + 1 from `from` on, and single(i) on an odd last frame.
+template <class Pair, class Single>
+inline void inPairs(int from, int to, Pair&& pair, Single&& single) noexcept
+{
+    int i = from;
+    for (; i + 1 < to; i += 2)
+        pair(i);
+    if (i < to)
+        single(i);
+}
 
 // Two biquads side by side, one in each lane: each lane does the operations of
 // Biquad::process in the same order (no fused multiply-adds), so its output and state are
@@ -568,8 +586,7 @@ inline Drums::Noise Drums::nextNoise() noexcept
     return { w, clickNoise };
 }
 
-template <class Math>
-inline double Drums::kickSample(Kick& k, const Setup& b, double h) noexcept
+inline bool Drums::kickStep(Kick& k, const Setup& b, double h, double& click, double& body) noexcept
 {
     k.phase = wrap01(k.phase + b.kickHz * (1.0 + b.sweepDepth * k.pitchEnv) * b.invSr);
     k.pitchEnv *= kickPitchDecay;
@@ -582,8 +599,19 @@ inline double Drums::kickSample(Kick& k, const Setup& b, double h) noexcept
     if (!std::isfinite(k.boomAmount))
         k.boomEnv = k.boomAmount = 0.0;
     if (!(amp > audible || k.boomAmount > audible || k.clickEnv > audible))
+        return false;
+    click = k.clickEnv * h * 0.5 * b.clickAmount;
+    body = k.boomAmount + amp;
+    return true;
+}
+
+template <class Math>
+inline double Drums::kickSample(Kick& k, const Setup& b, double h) noexcept
+{
+    double click = 0.0, body = 0.0;
+    if (!kickStep(k, b, h, click, body))
         return 0.0;
-    const double x = k.clickEnv * h * 0.5 * b.clickAmount + Math::sinTurns(k.phase) * (k.boomAmount + amp);
+    const double x = click + Math::sinTurns(k.phase) * body;
     return Math::tanh(x * b.drive) * b.normaliser * k.gain * 0.9;
 }
 
@@ -1011,16 +1039,36 @@ void Drums::renderChunk(const Setup& b, const LaneLevels& level, int chunkStart,
     const int first = nextHit;
     // The kick's state in a copy the compiler can keep in registers; back before the next hit.
     forStretches(laneKick, laneKick, chunkStart, frames, first, [&](int from, int to) {
+        // The state first, then the sine and the shaper two frames at a time.
         Kick k = kick;
         for (int i = from; i < to; ++i)
         {
             const auto j = static_cast<std::size_t>(i);
-            c.kick[j] = kickSample<Math>(k, b, c.highPassed[j]);
+            double click = 0.0, body = 0.0;
+            c.envD[j] = kickStep(k, b, c.highPassed[j], click, body) ? 1.0 : 0.0;
+            c.envA[j] = k.phase;
+            c.envB[j] = click;
+            c.envC[j] = body;
             c.duckEnv[j] = k.duckEnv;
             stepDuck(k);
             c.duckGain[j] = 1.0 + b.duckDepth * k.duckEnv;
         }
         kick = k;
+        const double gain = k.gain;
+        inPairs(
+            from, to,
+            [&](int i) {
+                const auto j = static_cast<std::size_t>(i);
+                const FramePair x = framePair(&c.envB[j]) + Math::sinTurns(framePair(&c.envA[j])) * framePair(&c.envC[j]);
+                const FramePair y = Math::tanh(x * b.drive) * b.normaliser * gain * 0.9;
+                c.kick[j] = c.envD[j] != 0.0 ? y[0] : 0.0;
+                c.kick[j + 1] = c.envD[j + 1] != 0.0 ? y[1] : 0.0;
+            },
+            [&](int i) {
+                const auto j = static_cast<std::size_t>(i);
+                const double x = c.envB[j] + Math::sinTurns(c.envA[j]) * c.envC[j];
+                c.kick[j] = c.envD[j] != 0.0 ? Math::tanh(x * b.drive) * b.normaliser * gain * 0.9 : 0.0;
+            });
     });
     forStretches(laneHat, laneOpen, chunkStart, frames, first, [&](int from, int to) { hatsStretch(from, to, level); });
     // These voices leave their state alone while they are silent, and only a hit wakes them, so
@@ -1035,22 +1083,71 @@ void Drums::renderChunk(const Setup& b, const LaneLevels& level, int chunkStart,
         std::fill(c.rim.data() + i, c.rim.data() + to, 0.0);
     });
     forStretches(laneSnare, laneSnare, chunkStart, frames, first, [&](int from, int to) {
-        int i = from;
-        for (; i < to && snare.noiseEnv > audible; ++i)
+        // snareSample in three passes: the envelopes and the phase, the noise's two filters as
+        // one pipeline, then the sine and the shaper two frames at a time.
+        int end = from;
+        for (; end < to && snare.noiseEnv > audible; ++end)
         {
-            const auto j = static_cast<std::size_t>(i);
-            c.snare[j] = snareSample<Math>(b, c.white[j], level[laneSnare]);
+            const auto j = static_cast<std::size_t>(end);
+            snare.pitchEnv *= snarePitchDecay;
+            snare.phase = wrap01(snare.phase + (1.0 + 0.216 * snare.pitchEnv) * b.snareHz * b.invSr);
+            snare.toneEnv *= snare.toneDecay;
+            snare.noiseEnv *= snare.noiseDecay;
+            c.envA[j] = snare.phase;
+            c.envB[j] = snare.toneEnv;
+            c.envC[j] = snare.noiseEnv;
         }
-        std::fill(c.snare.data() + i, c.snare.data() + to, 0.0);
+        seriesPair(snare.lowPass, snare.highPass, c.white.data() + from, c.snare.data() + from, end - from,
+                   [](int, double n) { return n; });
+        const double gain = snare.gain, lane = level[laneSnare];
+        inPairs(
+            from, end,
+            [&](int i) {
+                const auto j = static_cast<std::size_t>(i);
+                const FramePair x = framePair(&c.snare[j]) * framePair(&c.envC[j]) * 0.9
+                    + Math::sinTurns(framePair(&c.envA[j])) * framePair(&c.envB[j]) * 0.5;
+                const FramePair y = Math::tanh(x * 1.2) * gain * lane;
+                c.snare[j] = y[0];
+                c.snare[j + 1] = y[1];
+            },
+            [&](int i) {
+                const auto j = static_cast<std::size_t>(i);
+                c.snare[j] = Math::tanh((c.snare[j] * c.envC[j] * 0.9 + Math::sinTurns(c.envA[j]) * c.envB[j] * 0.5) * 1.2)
+                    * gain * lane;
+            });
+        std::fill(c.snare.data() + end, c.snare.data() + to, 0.0);
     });
     forStretches(laneTom, laneTom, chunkStart, frames, first, [&](int from, int to) {
-        int i = from;
-        for (; i < to && tom.ampEnv > audible; ++i)
+        // tomSample in two passes: the envelopes and the phase, then the sine and the shaper two
+        // frames at a time.
+        int end = from;
+        for (; end < to && tom.ampEnv > audible; ++end)
         {
-            const auto j = static_cast<std::size_t>(i);
-            c.tom[j] = tomSample<Math>(b, c.white[j], level[laneTom]);
+            const auto j = static_cast<std::size_t>(end);
+            tom.pitchEnv *= tomPitchDecay;
+            tom.phase = wrap01(tom.phase + tom.variant * b.tomHz * (1.0 + 0.6 * tom.pitchEnv) * b.invSr);
+            tom.ampEnv *= b.tomDecay;
+            c.envA[j] = tom.phase;
+            c.envB[j] = tom.pitchEnv;
+            c.envC[j] = tom.ampEnv;
         }
-        std::fill(c.tom.data() + i, c.tom.data() + to, 0.0);
+        const double gain = tom.gain, lane = level[laneTom];
+        inPairs(
+            from, end,
+            [&](int i) {
+                const auto j = static_cast<std::size_t>(i);
+                const FramePair x
+                    = Math::sinTurns(framePair(&c.envA[j])) + framePair(&c.white[j]) * 0.25 * framePair(&c.envB[j]);
+                const FramePair y = Math::tanh(x * 1.4) * framePair(&c.envC[j]) * gain * lane * 0.8;
+                c.tom[j] = y[0];
+                c.tom[j + 1] = y[1];
+            },
+            [&](int i) {
+                const auto j = static_cast<std::size_t>(i);
+                c.tom[j] = Math::tanh((Math::sinTurns(c.envA[j]) + c.white[j] * 0.25 * c.envB[j]) * 1.4) * c.envC[j]
+                    * gain * lane * 0.8;
+            });
+        std::fill(c.tom.data() + end, c.tom.data() + to, 0.0);
     });
     forStretches(laneZap, laneZap, chunkStart, frames, first,
                  [&](int from, int to) { zapStretch(b, from, to, level[laneZap]); });

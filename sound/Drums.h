@@ -98,6 +98,9 @@ private:
     Noise nextNoise() noexcept;
     template <class Math>
     double kickSample(Kick& k, const Setup& b, double h) noexcept;
+    // The kick's state for one sample; false when it is silent (its output is 0), else the
+    // shaper's input is click + sin(phase) x body.
+    bool kickStep(Kick& k, const Setup& b, double h, double& click, double& body) noexcept;
     double hatsSample(const LaneLevels& level) noexcept;
     template <class Math>
     double rimSample(const Setup& b, double h, double level) noexcept;
@@ -150,7 +153,7 @@ private:
     {
         std::array<double, chunkFrames> white {}, highPassed {}, master {}, kick {}, duckEnv {}, duckGain {};
         std::array<double, chunkFrames> hats {}, rim {}, snare {}, tom {}, zap {}, shaker {}, rumble {};
-        std::array<double, chunkFrames> envA {}, envB {}, envC {}; // a voice's envelopes, frame by frame
+        std::array<double, chunkFrames> envA {}, envB {}, envC {}, envD {}; // a voice's envelopes, frame by frame
     } chunk;
     void hatsStretch(int from, int to, const LaneLevels& level) noexcept;
     template <class Math>

@@ -53,15 +53,25 @@ inline double fastTanh(double x) noexcept { return fastTanhOf(x); }
 // carries all of it, <= 1e-8 relative even just past the zeros; exact 0 at whole and half
 // turns; exactly odd in p; rising on [-1/4, 1/4] and falling on [1/4, 3/4];
 // |result| <= 1 + 4e-9. NaN and +-inf give NaN.
-inline double fastSinTurns(double p) noexcept
+// fastSinTurnsOf takes a double or a GCC vector of doubles; each lane then computes exactly
+// what fastSinTurns does (a lane's |y| may keep the sign of a zero, which gives the same result).
+inline double fastAbsOf(double x) noexcept { return std::abs(x); }
+template <typename T>
+inline T fastAbsOf(T x) noexcept
 {
-    const double y = p - fastRound(p);
-    const double a = std::abs(y);
-    const double s = y * y;
-    const double r = ((((-3.1612498260195903 * s + 14.049443531480836) * s - 38.495830637848655) * s
-                       + 67.076623066433541) * s - 64.835822721475793) * s + 25.132741154710775;
+    return x < 0.0 ? -x : x;
+}
+template <typename T>
+inline T fastSinTurnsOf(T p) noexcept
+{
+    const T y = p - ((p + fastRoundMagic) - fastRoundMagic);
+    const T a = fastAbsOf(y);
+    const T s = y * y;
+    const T r = ((((-3.1612498260195903 * s + 14.049443531480836) * s - 38.495830637848655) * s
+                  + 67.076623066433541) * s - 64.835822721475793) * s + 25.132741154710775;
     return (y * r) * ((0.5 - a) * (0.5 + a)); // 0.5 - a is exact where it is small (Sterbenz)
 }
+inline double fastSinTurns(double p) noexcept { return fastSinTurnsOf(p); }
 
 // 2^x for a coefficient (a cutoff's octaves, a knob's curve). x = n + f with n = round x and
 // |f| <= 1/2; 2^f is its Taylor polynomial to f^7 and 2^n goes straight into the exponent bits.
