@@ -934,7 +934,57 @@ void Drums::rumbleStretch(const Setup& b, int frames) noexcept
         line[k] = space.lines[k].data();
     Biquad lowPass1 = space.lowPass1, lowPass2 = space.lowPass2, highPass = space.highPass;
     const double target = b.rumble, smooth = rumbleSmooth, dampIn = spaceDampIn, dampCoef = spaceDampCoef;
-    for (int i = 0; i < frames; ++i)
+    // While the amount stays above its threshold the space runs whatever its peak, so the lines
+    // go first, then the output filters (the two low-passes as one pipeline) and the peak, then
+    // the shaper two frames at a time.
+    int i = 0;
+    for (; i < frames; ++i)
+    {
+        const auto j = static_cast<std::size_t>(i);
+        const double next = amount + (target - amount) * smooth;
+        if (!(next > 0.0001))
+            break;
+        amount = next;
+        double y[4];
+        for (std::size_t k = 0; k < 4; ++k)
+            y[k] = line[k][pos[k]];
+        const double sum = y[0] + y[1] + y[2] + y[3];
+        const double in = amount * c.kick[j];
+        for (std::size_t k = 0; k < 4; ++k)
+        {
+            const double v = (y[k] - 0.5 * sum) * spaceGains[k];
+            damp[k] = v * dampIn + damp[k] * dampCoef;
+            line[k][pos[k]] = in + damp[k];
+            if (++pos[k] >= length[k])
+                pos[k] = 0;
+        }
+        c.envA[j] = amount;
+        c.envB[j] = 0.5 * sum;
+        c.envC[j] = 1.0 - 0.92 * std::min(c.duckEnv[j], 1.0);
+    }
+    const int open = i;
+    seriesPair(lowPass1, lowPass2, c.envB.data(), c.envB.data(), open, [](int, double x) { return x; });
+    for (int k = 0; k < open; ++k)
+    {
+        const auto j = static_cast<std::size_t>(k);
+        const double o = highPass.process(c.envB[j]);
+        peak = std::max(std::abs(o), 0.9999 * peak);
+        c.envB[j] = o;
+    }
+    inPairs(
+        0, open,
+        [&](int k) {
+            const auto j = static_cast<std::size_t>(k);
+            const FramePair y
+                = Math::tanh(2.2 * framePair(&c.envB[j])) * 0.8 * framePair(&c.envC[j]) * framePair(&c.envA[j]);
+            c.rumble[j] = y[0];
+            c.rumble[j + 1] = y[1];
+        },
+        [&](int k) {
+            const auto j = static_cast<std::size_t>(k);
+            c.rumble[j] = Math::tanh(2.2 * c.envB[j]) * 0.8 * c.envC[j] * c.envA[j];
+        });
+    for (; i < frames; ++i)
     {
         const auto j = static_cast<std::size_t>(i);
         amount += (target - amount) * smooth;
