@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <utility>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -268,4 +271,27 @@ TEST(FastLog2, ExactPowersOfTwoIncreasingAndNonFinite)
     }
     EXPECT_TRUE(std::isnan(fastLog2(aNaN)));
     EXPECT_TRUE(std::isnan(fastLog2(inf)));
+}
+
+// The drums run their oscillators two frames at a time; a pair must give, lane by lane, the
+// very bits the single call gives, or the lane-by-lane render would depend on the pairing.
+TEST(FastSinTurns, EachLaneOfAPairGivesTheSingleValue)
+{
+    using Pair = double __attribute__((vector_size(16)));
+    const double inf = std::numeric_limits<double>::infinity();
+    const double cases[] = { 0.0,   -0.0,   0.25,  0.5,    -0.5,  1.0,     0.75,   1e-300, -1e-300, 0.123456789,
+                             0.9999999, 2.5, -3.3, 1e12 + 0.3, std::nan(""), inf, -inf, 0.49999999999999994 };
+    for (const double a : cases)
+        for (const double b : { 0.37, -0.0, a })
+        {
+            const Pair y = fastSinTurnsOf(Pair { a, b });
+            for (const auto& [lane, p] : { std::pair { y[0], a }, std::pair { y[1], b } })
+            {
+                const double single = fastSinTurns(p);
+                if (std::isnan(single))
+                    EXPECT_TRUE(std::isnan(lane)) << p;
+                else
+                    EXPECT_EQ(std::bit_cast<std::uint64_t>(lane), std::bit_cast<std::uint64_t>(single)) << p;
+            }
+        }
 }
