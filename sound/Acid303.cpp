@@ -488,7 +488,9 @@ inline void Acid303::recoverFromNonFinite() noexcept
     }
 }
 
-float Acid303::tickAwake(int64_t now) noexcept
+// One sample of a voice that is not resting (or has an event due): tickAwake's body, written
+// inline so that the block render keeps it in its own loop.
+[[gnu::always_inline]] inline float Acid303::awakeSample(int64_t now) noexcept
 {
     applyDueEvents(now);
     if (isSilent())
@@ -531,5 +533,25 @@ float Acid303::tickAwake(int64_t now) noexcept
     }
     // The output's soft limit.
     return static_cast<float>(acidTanh(0.9 * dcOut));
+}
+
+float Acid303::tickAwake(int64_t now) noexcept
+{
+    return awakeSample(now);
+}
+
+void Acid303::render(int64_t from, int n, float* out) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        const int64_t now = from + i;
+        if (restsAt(now))
+        {
+            glide();
+            out[i] = 0.0f;
+        }
+        else
+            out[i] = awakeSample(now);
+    }
 }
 } // namespace talvek::dsp

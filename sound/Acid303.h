@@ -112,13 +112,17 @@ public:
     // at rest (silent, its state cleared) costs a test or two until its next event falls due.
     float tick(int64_t now) noexcept
     {
-        if (resting && !(eventCount > 0 && events[0].time <= now))
+        if (restsAt(now))
         {
             glide();
             return 0.0f;
         }
         return tickAwake(now);
     }
+    // Samples from..from + n - 1 into out: the same values as n calls of tick, one sample at a
+    // time (events due inside apply on their own sample), with the voice's state kept in one
+    // loop instead of a call a sample.
+    void render(int64_t from, int n, float* out) noexcept;
 
     // Released and faded: the amplitude is gone and the output path (low-pass, DC blocker) has
     // settled. The filter is left out of the test on purpose: it is fed by the free-running
@@ -187,6 +191,7 @@ private:
     // Silent with its state cleared, and nothing but the glide moves until an event falls due:
     // every tick would only clear the cleared state again.
     bool resting = false;
+    bool restsAt(int64_t now) const noexcept { return resting && !(eventCount > 0 && events[0].time <= now); }
     // A value along a parabola through three exact values (a span's start, middle and end), by
     // forward differences: two additions a sample.
     struct Parabola
@@ -254,6 +259,7 @@ private:
     void makeResonanceCurves() noexcept;
 
     float tickAwake(int64_t now) noexcept;
+    float awakeSample(int64_t now) noexcept;
     void applyEvent(const AcidEvent& e) noexcept;
     void applyDueEvents(int64_t now) noexcept;
     void restSilent() noexcept;

@@ -1,5 +1,6 @@
 #include "sound/Dub.h"
 
+#include <algorithm>
 #include <bit>
 
 namespace talvek::dsp
@@ -153,6 +154,27 @@ inline double BasicDub<Math>::stepVoice(Voice& v, int64_t d, double sr) noexcept
 
 template <class Math>
 double BasicDub<Math>::renderActive(int64_t t) noexcept
+{
+    return activeSample(t);
+}
+
+template <class Math>
+void BasicDub<Math>::render(int64_t from, int n, double* out) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        if (activeVoices == 0)
+        {
+            std::fill(out + i, out + n, 0.0);
+            return;
+        }
+        out[i] = activeSample(from + i);
+    }
+}
+
+// renderActive's body, inline so that the block render keeps it in its own loop.
+template <class Math>
+[[gnu::always_inline]] inline double BasicDub<Math>::activeSample(int64_t t) noexcept
 {
     double out = 0.0;
     double parts[numVoices]; // what each voice adds, for the rare sample that drops one

@@ -75,6 +75,9 @@ public:
 
     // The chord sum at sample t: exactly 0, for a few instructions, while no voice is active.
     double render(int64_t t) noexcept { return activeVoices == 0 ? 0.0 : renderActive(t); }
+    // The chord sums of samples from..from + n - 1 into out, the same values as n calls of
+    // render. Voices only start through trigger, so once none is active the rest is 0.
+    void render(int64_t from, int n, double* out) noexcept;
 
     // Clears every voice's filter (recovery from a non-finite output).
     void clearFilters() noexcept;
@@ -84,6 +87,7 @@ public:
 
 private:
     double renderActive(int64_t t) noexcept;
+    double activeSample(int64_t t) noexcept;
     double dropNonFinite(const double* parts, int64_t t) noexcept;
     static double stepVoice(Voice& v, int64_t d, double sampleRate) noexcept;
     static void updateFilter(Voice& v, double sampleRate) noexcept;

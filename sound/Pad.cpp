@@ -1,5 +1,7 @@
 #include "sound/Pad.h"
 
+#include <algorithm>
+
 namespace talvek::dsp
 {
 template <class Math>
@@ -87,6 +89,28 @@ double BasicPad<Math>::lfoPhaseAt(int64_t count) const noexcept
 
 template <class Math>
 double BasicPad<Math>::renderAwake(int64_t t) noexcept
+{
+    return awakeSample(t);
+}
+
+template <class Math>
+void BasicPad<Math>::render(int64_t from, int n, double* out) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        if (rests())
+        {
+            counter += n - i; // what each call at rest does
+            std::fill(out + i, out + n, 0.0);
+            return;
+        }
+        out[i] = awakeSample(from + i);
+    }
+}
+
+// renderAwake's body, inline so that the block render keeps it in its own loop.
+template <class Math>
+[[gnu::always_inline]] inline double BasicPad<Math>::awakeSample(int64_t t) noexcept
 {
     double sum = 0.0;
     bool any = false;

@@ -66,7 +66,7 @@ public:
     // it is exactly 0 for a few instructions; it comes to rest on the sample where that holds.
     double render(int64_t t) noexcept
     {
-        if (Math::countedLfo && resting)
+        if (rests())
         {
             ++counter;
             return 0.0;
@@ -74,11 +74,17 @@ public:
         return renderAwake(t);
     }
 
+    // The pad signal of samples from..from + n - 1 into out, the same values (and the same
+    // count) as n calls of render. Only setChord wakes a resting pad, so once it rests the rest is 0.
+    void render(int64_t from, int n, double* out) noexcept;
+
     // Silences both slots and clears the filter (recovery from a non-finite output).
     void silence() noexcept;
 
 private:
+    bool rests() const noexcept { return Math::countedLfo && resting; }
     double renderAwake(int64_t t) noexcept;
+    double awakeSample(int64_t t) noexcept;
     double lfoPhaseAt(int64_t count) const noexcept;
 
     double lfoIncrement = 0.07 / 44100.0; // cycles per sample

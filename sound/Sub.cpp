@@ -2,6 +2,8 @@
 
 #include "sound/FastMath.h"
 
+#include <algorithm>
+
 
 namespace talvek::dsp
 {
@@ -88,6 +90,12 @@ double Sub::sawSample(Slot& s, double a) noexcept
 
 double Sub::renderSounding(int64_t t) noexcept
 {
+    return soundingSample(t);
+}
+
+// renderSounding's body, inline so that the block render keeps it in its own loop.
+[[gnu::always_inline]] inline double Sub::soundingSample(int64_t t) noexcept
+{
     double sineSum = 0.0, sawSum = 0.0;
     Slot* slot = slots;
     for (unsigned m = activeMask; m != 0; m >>= 1, ++slot)
@@ -134,14 +142,7 @@ double Sub::renderSounding(int64_t t) noexcept
             sineSum += a * (s.sine * (1.0 + 0.5 * s.cosine)); // sin w + 0.25 sin 2w, as 2 sin w cos w
     }
 
-    if (tone != toneTarget)
-    {
-        tone += (toneTarget - tone) * toneSmoothing;
-        // The glide's tail below 1e-9 would go on for seconds of steps nobody hears (and keep
-        // the sub from resting): it ends here.
-        if (std::abs(toneTarget - tone) < 1e-9)
-            tone = toneTarget;
-    }
+    glideTone();
     if (tone >= 0.0001)
     {
         const double k = subToneDrive(tone);
@@ -167,6 +168,19 @@ double Sub::renderSounding(int64_t t) noexcept
     // Finite by construction: bounded levels and sines, and the saw's filter and the tone
     // low-pass are reset when they fail.
     return sineSum + sawSum;
+}
+
+void Sub::render(int64_t from, int n, double* out) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        if (rests())
+        {
+            std::fill(out + i, out + n, 0.0);
+            return;
+        }
+        out[i] = soundingSample(from + i);
+    }
 }
 
 int Sub::activeCount() const noexcept

@@ -5,6 +5,7 @@
 
 #include "sound/Dsp.h"
 
+#include <cmath>
 #include <cstdint>
 
 namespace talvek::dsp
@@ -57,9 +58,26 @@ public:
     // inline, before any work.
     double render(int64_t t) noexcept
     {
-        if (resting && tone == toneTarget)
+        if (rests())
             return 0.0;
         return renderSounding(t);
+    }
+
+    // The sub signal of samples from..from + n - 1 into out, the same values as n calls of
+    // render. Only start wakes a resting sub, so once it rests with the tone settled the rest is 0.
+    void render(int64_t from, int n, double* out) noexcept;
+    // One step of the tone's 50 ms glide towards toneTarget (every rendered sample takes one;
+    // nothing once it is there).
+    void glideTone() noexcept
+    {
+        if (tone != toneTarget)
+        {
+            tone += (toneTarget - tone) * toneSmoothing;
+            // The glide's tail below 1e-9 would go on for seconds of steps nobody hears (and keep
+            // the sub from resting): it ends here.
+            if (std::abs(toneTarget - tone) < 1e-9)
+                tone = toneTarget;
+        }
     }
 
     void clear() noexcept;
@@ -68,7 +86,9 @@ public:
     static constexpr int64_t resyncPeriod = 1024; // a power of two
 
 private:
+    bool rests() const noexcept { return resting && tone == toneTarget; }
     double renderSounding(int64_t t) noexcept;
+    double soundingSample(int64_t t) noexcept;
     double sawSample(Slot& s, double a) noexcept;
     void resync(Slot& s, int64_t d) noexcept;
 

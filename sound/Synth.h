@@ -222,7 +222,22 @@ private:
     // Reads every smoothed value into m and lists the ones that still move. Again after
     // recover(), which may snap values.
     void beginMixSmoothing(MixSmoothing& m) noexcept;
-    VoiceFrame mixVoiceFrame(int64_t t, const VoiceLevels& levels) noexcept; // voiceFrameAt, inlined
+    VoiceFrame frameOf(float acid1, float acid2, double chords, double padSignal, double subSignal,
+                       const VoiceLevels& levels) const noexcept;
+    // The mix loop takes its frames a stretch at a time (for the master); the voices render
+    // each stretch ahead of it.
+    static constexpr int stretch = 256;
+    // Every voice's output over one stretch (indices from the stretch's first frame).
+    struct VoiceOutputs
+    {
+        float acid1[stretch], acid2[stretch];
+        double chords[stretch], pad[stretch], sub[stretch];
+        int renderedFrom = 0;   // the first frame of the last render
+        int64_t padCount = 0;   // the pad's sample count there
+        double subTone = 0.0;   // the sub's tone there
+        void render(Synth& s, int64_t from, int begin, int end) noexcept;
+        void renderAfterRecovery(Synth& s, int64_t from, int i, int end) noexcept;
+    };
     // Frame i of the drum channels, of which the first drumFrames were rendered.
     static DrumFrame drumFrameAt(const float* const* channels, int drumFrames, int i) noexcept;
     // The master over n frames of the mix (in place), then into the outputs; a null right is

@@ -31,25 +31,58 @@ Synth::VoiceFrame Synth::renderVoiceFrame(int64_t t) noexcept
     return voiceFrameAt(t, l);
 }
 
-// Inlined into the mix loop, which calls it once a sample.
-[[gnu::always_inline]] inline Synth::VoiceFrame Synth::mixVoiceFrame(int64_t t, const VoiceLevels& l) noexcept
+// The frame from the voices' own outputs of one sample.
+[[gnu::always_inline]] inline Synth::VoiceFrame Synth::frameOf(float acid1, float acid2, double chords,
+                                                               double padSignal, double subSignal,
+                                                               const VoiceLevels& l) const noexcept
 {
     VoiceFrame f;
     // The drive's saturation by the rational tanh: within 4e-6 of tanh, relative. A silent
     // voice (exactly 0, as tanh would keep it) skips it.
-    const double driven = static_cast<double>(acid.tick(t)) * driveGain;
+    const double driven = static_cast<double>(acid1) * driveGain;
     f.acid1 = (driven == 0.0 ? driven : fastTanh(driven)) * driveNormaliser * l.acid1;
-    f.acid2 = static_cast<double>(acid2.tick(t)) * l.acid2;
-    const double chords = dub.render(t);
-    const double padSignal = pad.render(t);
+    f.acid2 = static_cast<double>(acid2) * l.acid2;
     f.chordBus = (padSignal * l.pad + chords * l.chord) * 2.5;
-    f.sub = sub.render(t) * l.sub;
+    f.sub = subSignal * l.sub;
     return f;
 }
 
 Synth::VoiceFrame Synth::voiceFrameAt(int64_t t, const VoiceLevels& l) noexcept
 {
-    return mixVoiceFrame(t, l);
+    const float a1 = acid.tick(t);
+    const float a2 = acid2.tick(t);
+    const double chords = dub.render(t);
+    const double padSignal = pad.render(t);
+    return frameOf(a1, a2, chords, padSignal, sub.render(t), l);
+}
+
+// Each voice over its own stretch of samples: none of them reads anything the mix loop changes
+// (levels, sends, the duck and the smoothing act on their outputs only, and notes are queued
+// before the block), so these are the values the per-sample calls give.
+void Synth::VoiceOutputs::render(Synth& s, int64_t from, int begin, int end) noexcept
+{
+    renderedFrom = begin;
+    padCount = s.pad.counter;
+    subTone = s.sub.tone;
+    const int n = end - begin;
+    s.acid.render(from, n, acid1 + begin);
+    s.acid2.render(from, n, acid2 + begin);
+    s.dub.render(from, n, chords + begin);
+    s.pad.render(from, n, pad + begin);
+    s.sub.render(from, n, sub + begin);
+}
+
+// After recover() at frame i: the voices had gone on past it. recover() resets what they hold
+// but the pad's sample count and the sub's tone glide, which are put where they stood after
+// frame i; the rest of the stretch is rendered again from there.
+void Synth::VoiceOutputs::renderAfterRecovery(Synth& s, int64_t from, int i, int end) noexcept
+{
+    const int done = i + 1 - renderedFrom;
+    s.pad.counter = padCount + done;
+    s.sub.tone = subTone;
+    for (int k = 0; k < done; ++k)
+        s.sub.glideTone();
+    render(s, from, i + 1, end);
 }
 
 void Synth::renderVoices(float* left, float* right, int numFrames, int64_t startTime) noexcept
@@ -253,16 +286,19 @@ void Synth::renderMix(const float* const* drumChannels, int drumFrames, bool has
     beginMixSmoothing(m);
 
     // The mix of a stretch of frames waits here for the master, which then takes them in one go.
-    constexpr int stretch = 256;
     double mixL[stretch], mixR[stretch];
+    VoiceOutputs voices;
     for (int first = 0; first < numFrames; first += stretch)
     {
         const int end = std::min(numFrames, first + stretch);
+        voices.render(*this, startTime + first, 0, end - first);
         int waiting = first; // the first frame not yet through the master
         for (int i = first; i < end; ++i)
         {
             m.step();
-            const VoiceFrame v = mixVoiceFrame(startTime + i, m.levels);
+            const int k = i - first;
+            const VoiceFrame v = frameOf(voices.acid1[k], voices.acid2[k], voices.chords[k], voices.pad[k],
+                                         voices.sub[k], m.levels);
             const DrumFrame drum = drumFrameAt(drumChannels, drumFrames, i);
             const double line = hasLine ? 0.5 * (static_cast<double>(lineL[i]) + lineR[i]) : 0.0;
             const Master::Frame mix = effectsAndMix(v, m.settings, drum, line);
@@ -274,6 +310,7 @@ void Synth::renderMix(const float* const* drumChannels, int drumFrames, bool has
                 masterInto(mixL + (waiting - first), mixR + (waiting - first), i - waiting, left + waiting,
                            right != nullptr ? right + waiting : nullptr);
                 recover();
+                voices.renderAfterRecovery(*this, startTime + i + 1, k, end - first);
                 beginMixSmoothing(m);
                 left[i] = 0.0f;
                 if (right != nullptr)

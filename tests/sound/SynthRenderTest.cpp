@@ -259,6 +259,35 @@ TEST(SynthRender, NonFiniteSampleResetsEveryVoiceAndEffect)
     EXPECT_LT(peakAbs(after[1], 0, after[1].size()), 1e-4);
 }
 
+// The voices render each stretch of the mix ahead of it; a non-finite sample resets them on its
+// frame, and what follows must be what one frame at a time gives, whatever the block size: the
+// pad's sample count (its LFO) and the sub's tone glide are put back where they stood there.
+TEST(SynthRender, RecoveryInsideABlockSoundsAsFrameByFrame)
+{
+    // 38400: a block start for every size below; the pad's next chord comes 57600 frames later.
+    constexpr int64_t before = 38400, after = 72000;
+    std::vector<float> reference;
+    for (int blockSize : { 1, 16, 100, 128, 300 })
+    {
+        Rig rig;
+        rig.withDrums = false;
+        rig.run(before, blockSize);
+        rig.params.bassTone = 0.9; // the sub's tone glides from here
+        rig.synth->volume.value = std::nan(""); // the mix of the next frame is non-finite
+        const auto out = rig.run(after, blockSize);
+        ASSERT_TRUE(rig.synth->pad.isSounding()); // a chord came after the reset
+        if (reference.empty())
+        {
+            reference = out[0];
+            continue;
+        }
+        size_t differ = 0;
+        while (differ < out[0].size() && out[0][differ] == reference[differ])
+            ++differ;
+        EXPECT_EQ(differ, out[0].size()) << "blocks of " << blockSize << ": the first difference";
+    }
+}
+
 TEST(SynthRender, LineInputModesMonitoringRampAndSoundOff)
 {
     struct Case
