@@ -488,9 +488,11 @@ inline void Acid303::recoverFromNonFinite() noexcept
     }
 }
 
-// One sample of a voice that is not resting (or has an event due): tickAwake's body, written
-// inline so that the block render keeps it in its own loop.
-[[gnu::always_inline]] inline float Acid303::awakeSample(int64_t now) noexcept
+// One sample of a voice that is not resting (or has an event due), for its wave, model and
+// warmth, with the curves of its knobs (they are written once per block).
+template <bool square, bool ladder, bool warmed>
+[[gnu::always_inline]] inline float Acid303::shapedSample(int64_t now, const WarmthCurves& wc,
+                                                          const ResonanceCurves& rc) noexcept
 {
     applyDueEvents(now);
     if (isSilent())
@@ -500,9 +502,6 @@ inline void Acid303::recoverFromNonFinite() noexcept
     }
     resting = false;
     glide();
-    const WarmthCurves& wc = warmthCurves();
-    const ResonanceCurves& rc = resonanceCurves();
-    const double w = wc.w;
     const double driftFactor = nextDriftFactor(wc);
     advanceEnvelopes();
     nextCoefficients(rc);
@@ -510,21 +509,7 @@ inline void Acid303::recoverFromNonFinite() noexcept
     // The oscillators and the filter run at 2 sr.
     const FilterCoefficients c = filterCoefficients(rc);
     const Oscillators o = oscillators(pitch * driftFactor * rc.perSubStep, wc);
-    const int shape = (wave == 1 ? 1 : 0) + (filterMode == 1 ? 2 : 0) + (w > 0.0 ? 4 : 0);
-    const double k = wc.lowpassCoef;
-    double n = 0.0;
-    switch (shape)
-    {
-    case 0: n = twoSubSteps<false, false, false>(o, c, k); break;
-    case 1: n = twoSubSteps<true, false, false>(o, c, k); break;
-    case 2: n = twoSubSteps<false, true, false>(o, c, k); break;
-    case 3: n = twoSubSteps<true, true, false>(o, c, k); break;
-    case 4: n = twoSubSteps<false, false, true>(o, c, k); break;
-    case 5: n = twoSubSteps<true, false, true>(o, c, k); break;
-    case 6: n = twoSubSteps<false, true, true>(o, c, k); break;
-    default: n = twoSubSteps<true, true, true>(o, c, k); break;
-    }
-    blockDc(n);
+    blockDc(twoSubSteps<square, ladder, warmed>(o, c, wc.lowpassCoef));
     // A non-finite y1..y3 or feedback reaches y4 within the sub-step, and y4 the output.
     if (!std::isfinite(y4 + oscHp + dcOut))
     {
@@ -535,13 +520,12 @@ inline void Acid303::recoverFromNonFinite() noexcept
     return static_cast<float>(acidTanh(0.9 * dcOut));
 }
 
-float Acid303::tickAwake(int64_t now) noexcept
+// Samples of one wave, model and warmth: the resting ones only glide.
+template <bool square, bool ladder, bool warmed>
+void Acid303::renderShaped(int64_t from, int n, float* out) noexcept
 {
-    return awakeSample(now);
-}
-
-void Acid303::render(int64_t from, int n, float* out) noexcept
-{
+    const WarmthCurves& wc = warmthCurves();
+    const ResonanceCurves& rc = resonanceCurves();
     for (int i = 0; i < n; ++i)
     {
         const int64_t now = from + i;
@@ -551,7 +535,47 @@ void Acid303::render(int64_t from, int n, float* out) noexcept
             out[i] = 0.0f;
         }
         else
-            out[i] = awakeSample(now);
+            out[i] = shapedSample<square, ladder, warmed>(now, wc, rc);
+    }
+}
+
+// The wave, the model and whether there is warmth, as the index of their sample code. The
+// curves are a function of the knobs alone, so making them here rather than on the first sample
+// that needs them changes nothing.
+inline int Acid303::shape() noexcept
+{
+    return (wave == 1 ? 1 : 0) + (filterMode == 1 ? 2 : 0) + (warmthCurves().w > 0.0 ? 4 : 0);
+}
+
+float Acid303::tickAwake(int64_t now) noexcept
+{
+    const WarmthCurves& wc = warmthCurves();
+    const ResonanceCurves& rc = resonanceCurves();
+    switch (shape())
+    {
+    case 0: return shapedSample<false, false, false>(now, wc, rc);
+    case 1: return shapedSample<true, false, false>(now, wc, rc);
+    case 2: return shapedSample<false, true, false>(now, wc, rc);
+    case 3: return shapedSample<true, true, false>(now, wc, rc);
+    case 4: return shapedSample<false, false, true>(now, wc, rc);
+    case 5: return shapedSample<true, false, true>(now, wc, rc);
+    case 6: return shapedSample<false, true, true>(now, wc, rc);
+    default: return shapedSample<true, true, true>(now, wc, rc);
+    }
+}
+
+void Acid303::render(int64_t from, int n, float* out) noexcept
+{
+    switch (shape())
+    {
+    case 0: renderShaped<false, false, false>(from, n, out); break;
+    case 1: renderShaped<true, false, false>(from, n, out); break;
+    case 2: renderShaped<false, true, false>(from, n, out); break;
+    case 3: renderShaped<true, true, false>(from, n, out); break;
+    case 4: renderShaped<false, false, true>(from, n, out); break;
+    case 5: renderShaped<true, false, true>(from, n, out); break;
+    case 6: renderShaped<false, true, true>(from, n, out); break;
+    default: renderShaped<true, true, true>(from, n, out); break;
     }
 }
 } // namespace talvek::dsp

@@ -259,7 +259,11 @@ private:
     void makeResonanceCurves() noexcept;
 
     float tickAwake(int64_t now) noexcept;
-    float awakeSample(int64_t now) noexcept;
+    int shape() noexcept;
+    template <bool square, bool ladder, bool warmed>
+    float shapedSample(int64_t now, const WarmthCurves& wc, const ResonanceCurves& rc) noexcept;
+    template <bool square, bool ladder, bool warmed>
+    void renderShaped(int64_t from, int n, float* out) noexcept;
     void applyEvent(const AcidEvent& e) noexcept;
     void applyDueEvents(int64_t now) noexcept;
     void restSilent() noexcept;
