@@ -158,17 +158,36 @@ double BasicDub<Math>::renderActive(int64_t t) noexcept
     return activeSample(t);
 }
 
+// Voice by voice over the whole block, each added into every sample in index order: the same
+// sums as sample by sample. A voice whose filter goes non-finite is cleared and left out of
+// that sample, as renderActive does (its output is non-finite exactly when its state is).
 template <class Math>
 void BasicDub<Math>::render(int64_t from, int n, double* out) noexcept
 {
-    for (int i = 0; i < n; ++i)
+    std::fill(out, out + n, 0.0);
+    const double sr = sampleRate;
+    for (uint32_t pending = activeVoices; pending != 0; pending &= pending - 1)
     {
-        if (activeVoices == 0)
+        const int index = std::countr_zero(pending);
+        Voice& v = *pinned(voices + index);
+        for (int i = 0; i < n; ++i)
         {
-            std::fill(out + i, out + n, 0.0);
-            return;
+            const int64_t d = from + i - v.start;
+            if (static_cast<uint64_t>(d) >= static_cast<uint64_t>(v.length))
+            {
+                if (d < 0)
+                    continue;
+                setActive(index, false);
+                break;
+            }
+            const double part = stepVoice(v, d, sr);
+            if (!std::isfinite(part) && !std::isfinite(v.filter.ic1 + v.filter.ic2))
+            {
+                v.filter.reset();
+                continue;
+            }
+            out[i] += part;
         }
-        out[i] = activeSample(from + i);
     }
 }
 

@@ -12,6 +12,7 @@
 #include <bit>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -147,18 +148,22 @@ TEST(VoiceBlock, ChordBlocksMatchThePerSampleRenders)
     // Chords that overlap, end inside a block, are stolen (nine on eight voices) and gain a note;
     // then silence, and a chord after it.
     const std::vector<int> times = { 0, 500, 1000, 1500, 2000, 2500, 3000, 3500, 4000, 40000 };
-    const auto chords = [times](double q) {
-        return [times, q](Dub& d) {
+    // A voice whose filter state is non-finite is cleared on its first sample, the others sound on.
+    const auto chords = [times](double q, bool badFilter) {
+        return [times, q, badFilter](Dub& d) {
             d.q = q;
             for (size_t i = 0; i + 1 < times.size(); ++i)
                 d.trigger(times[i], (i % 2 == 0) ? minor7 : fifth, (i % 2 == 0) ? 4 : 2, 800.0 + 100.0 * i, 0.05);
             d.addNote(72);
             d.trigger(times.back(), minor7, 3, 1500.0, 0.02);
+            if (badFilter)
+                d.voices[2].filter.ic1 = std::numeric_limits<double>::quiet_NaN();
         };
     };
     const VoiceCase<Dub> cases[] = {
-        { "Q 2.2", chords(2.2), 45000, times },
-        { "Q 17.6", chords(17.6), 45000, times },
+        { "Q 2.2", chords(2.2, false), 45000, times },
+        { "Q 17.6", chords(17.6, false), 45000, times },
+        { "a non-finite filter", chords(2.2, true), 45000, times },
     };
     for (const auto& c : cases)
         expectBlocksMatchPerSample<Dub, double>(c, [](Dub& d, int t) { return d.render(t); });
