@@ -520,22 +520,28 @@ template <bool square, bool ladder, bool warmed>
     return static_cast<float>(acidTanh(0.9 * dcOut));
 }
 
-// Samples of one wave, model and warmth: the resting ones only glide.
+// Samples of one wave, model and warmth. A resting voice stays at rest until its next event
+// falls due, and until then only the glide moves, a step a sample.
 template <bool square, bool ladder, bool warmed>
 void Acid303::renderShaped(int64_t from, int n, float* out) noexcept
 {
     const WarmthCurves& wc = warmthCurves();
     const ResonanceCurves& rc = resonanceCurves();
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < n;)
     {
         const int64_t now = from + i;
         if (restsAt(now))
         {
-            glide();
-            out[i] = 0.0f;
+            const int64_t wake = eventCount > 0 ? std::min(events[0].time, from + n) : from + n;
+            const int end = static_cast<int>(wake - from); // > i: no event is due at now
+            for (int k = i; k < end && gliding; ++k)
+                glide();
+            std::fill(out + i, out + end, 0.0f);
+            i = end;
+            continue;
         }
-        else
-            out[i] = shapedSample<square, ladder, warmed>(now, wc, rc);
+        out[i] = shapedSample<square, ladder, warmed>(now, wc, rc);
+        ++i;
     }
 }
 

@@ -129,7 +129,7 @@ TEST(VoiceBlock, AcidBlocksMatchThePerSampleTicks)
             v.noteOn(times[5], 73.4, true, false, 300.0);
             v.noteOn(times[6], 146.8, false, true, 2000.0);
             v.noteOff(times[6] + 1500);
-            v.noteOn(times[7], 55.0, false, false, 700.0);
+            v.noteOn(times[7], 55.0, false, true, 700.0); // a slide after the rest: the glide went on
             v.noteOff(times[8]);
         };
     };
