@@ -250,8 +250,10 @@ inline Synth::DrumFrame Synth::drumFrameAt(const float* const* channels, int dru
     return f;
 }
 
-inline Master::Frame Synth::effectsAndMix(const VoiceFrame& v, const MixSettings& s, const DrumFrame& drum,
-                                          double line) noexcept
+// Always inlined into the mix loop: with the delay's running path inline in it, GCC otherwise
+// leaves it a call a sample.
+[[gnu::always_inline]] inline Master::Frame Synth::effectsAndMix(const VoiceFrame& v, const MixSettings& s,
+                                                                 const DrumFrame& drum, double line) noexcept
 {
     // Delay input (muted while frozen, inside the delay).
     const double rawInput
