@@ -200,24 +200,9 @@ inline double Drums::SquareCluster::next() noexcept
         double v = plainValue[i];
         if (!(p <= plainUntil[i]))
         {
-            if (p >= 1.0)
-                p -= 1.0;
-            v = blepSquare(p, dt[i]);
-            if (p >= highFrom[i] && p <= highTo[i])
-            {
-                plainUntil[i] = highTo[i];
-                plainValue[i] = 1.0;
-            }
-            else if (p >= lowFrom[i] && p <= lowTo[i])
-            {
-                plainUntil[i] = lowTo[i];
-                plainValue[i] = -1.0;
-            }
-            else
-            {
-                plainUntil[i] = -1.0;
-                plainValue[i] = 0.0;
-            }
+            const Step s = edgeStep(i, p);
+            p = s.phase;
+            v = s.value;
         }
         phases[i] = p;
         sum += v;
