@@ -919,6 +919,22 @@ void Drums::rumbleStretch(const Setup& b, int frames) noexcept
         line[k] = space.lines[k].data();
     Biquad lowPass1 = space.lowPass1, lowPass2 = space.lowPass2, highPass = space.highPass;
     const double target = b.rumble, smooth = rumbleSmooth, dampIn = spaceDampIn, dampCoef = spaceDampCoef;
+    // One sample of the four lines: read, mix, damp, write in; gives the sum read.
+    const auto stepLines = [&](double in) {
+        double y[4];
+        for (std::size_t k = 0; k < 4; ++k)
+            y[k] = line[k][pos[k]];
+        const double sum = y[0] + y[1] + y[2] + y[3];
+        for (std::size_t k = 0; k < 4; ++k)
+        {
+            const double v = (y[k] - 0.5 * sum) * spaceGains[k];
+            damp[k] = v * dampIn + damp[k] * dampCoef;
+            line[k][pos[k]] = in + damp[k];
+            if (++pos[k] >= length[k])
+                pos[k] = 0;
+        }
+        return sum;
+    };
     // While the amount stays above its threshold the space runs whatever its peak, so the lines
     // go first, then the output filters (the two low-passes as one pipeline) and the peak, then
     // the shaper two frames at a time.
@@ -930,19 +946,7 @@ void Drums::rumbleStretch(const Setup& b, int frames) noexcept
         if (!(next > 0.0001))
             break;
         amount = next;
-        double y[4];
-        for (std::size_t k = 0; k < 4; ++k)
-            y[k] = line[k][pos[k]];
-        const double sum = y[0] + y[1] + y[2] + y[3];
-        const double in = amount * c.kick[j];
-        for (std::size_t k = 0; k < 4; ++k)
-        {
-            const double v = (y[k] - 0.5 * sum) * spaceGains[k];
-            damp[k] = v * dampIn + damp[k] * dampCoef;
-            line[k][pos[k]] = in + damp[k];
-            if (++pos[k] >= length[k])
-                pos[k] = 0;
-        }
+        const double sum = stepLines(amount * c.kick[j]);
         c.envA[j] = amount;
         c.envB[j] = 0.5 * sum;
         c.envC[j] = 1.0 - 0.92 * std::min(c.duckEnv[j], 1.0);
@@ -978,19 +982,7 @@ void Drums::rumbleStretch(const Setup& b, int frames) noexcept
             c.rumble[j] = 0.0;
             continue;
         }
-        double y[4];
-        for (std::size_t k = 0; k < 4; ++k)
-            y[k] = line[k][pos[k]];
-        const double sum = y[0] + y[1] + y[2] + y[3];
-        const double in = amount * c.kick[j];
-        for (std::size_t k = 0; k < 4; ++k)
-        {
-            const double v = (y[k] - 0.5 * sum) * spaceGains[k];
-            damp[k] = v * dampIn + damp[k] * dampCoef;
-            line[k][pos[k]] = in + damp[k];
-            if (++pos[k] >= length[k])
-                pos[k] = 0;
-        }
+        const double sum = stepLines(amount * c.kick[j]);
         const double o = highPass.process(lowPass2.process(lowPass1.process(0.5 * sum)));
         peak = std::max(std::abs(o), 0.9999 * peak);
         c.rumble[j] = Math::tanh(2.2 * o) * 0.8 * (1.0 - 0.92 * std::min(c.duckEnv[j], 1.0)) * amount;
